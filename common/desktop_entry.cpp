@@ -1,0 +1,227 @@
+#include "desktop_entry.h"
+
+namespace lunavel {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view TrimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+bool IsExecBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+bool IsQuotedEscapable(char c) { return c == '"' || c == '`' || c == '$' || c == '\\'; }
+
+// Codes that stand for files or URLs, or that are deprecated: a launch without files drops them.
+bool IsVanishingCode(char c) {
+    constexpr std::string_view codes = "fFuUdDnNvm";
+    return codes.find(c) != std::string_view::npos;
+}
+
+} // namespace
+
+DesktopEntry DesktopEntry::Parse(std::string_view text) {
+    DesktopEntry entry;
+    bool inMainGroup = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        auto line = TrimBlanks(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line = TrimBlanks(line.substr(0, line.size() - 1));
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            inMainGroup = line == "[Desktop Entry]";
+            entry.hasGroup_ = entry.hasGroup_ || inMainGroup;
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!inMainGroup || equals == std::string_view::npos) {
+            continue;
+        }
+        const auto key = TrimBlanks(line.substr(0, equals));
+        if (!key.empty()) {
+            // The first occurrence wins, as with a group that appears twice.
+            entry.keys_.emplace(std::string(key), std::string(TrimBlanks(line.substr(equals + 1))));
+        }
+    }
+    return entry;
+}
+
+std::optional<std::string> DesktopEntry::raw(const std::string& key) const {
+    const auto found = keys_.find(key);
+    if (found == keys_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::string DesktopEntry::string(const std::string& key) const {
+    const auto value = raw(key);
+    return value ? UnescapeDesktopString(*value) : std::string{};
+}
+
+bool DesktopEntry::boolean(const std::string& key, bool fallback) const {
+    const auto value = raw(key);
+    if (!value) {
+        return fallback;
+    }
+    if (*value == "true") {
+        return true;
+    }
+    if (*value == "false") {
+        return false;
+    }
+    return fallback;
+}
+
+std::vector<std::string> DesktopEntry::strings(const std::string& key) const {
+    std::vector<std::string> list;
+    const auto value = raw(key);
+    if (!value) {
+        return list;
+    }
+    std::string current;
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const char c = (*value)[i];
+        if (c == '\\' && i + 1 < value->size()) {
+            const char next = (*value)[++i];
+            if (next == ';') {
+                current += ';';
+            } else {
+                current += c;
+                current += next;
+            }
+        } else if (c == ';') {
+            list.push_back(UnescapeDesktopString(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) {
+        list.push_back(UnescapeDesktopString(current));
+    }
+    return list;
+}
+
+std::string UnescapeDesktopString(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 == raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        switch (const char next = raw[++i]) {
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case '\\': out += '\\'; break;
+        // A list separator escape belongs to the list reader; elsewhere keep it as written.
+        default: out += '\\'; out += next; break;
+        }
+    }
+    return out;
+}
+
+ExecSplit SplitExecLine(std::string_view exec) {
+    ExecSplit split;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+            } else if (c == '\\' && i + 1 < exec.size() && IsQuotedEscapable(exec[i + 1])) {
+                word += exec[++i];
+            } else {
+                word += c;
+            }
+        } else if (IsExecBlank(c)) {
+            if (inWord) {
+                split.words.push_back(std::move(word));
+                word.clear();
+                inWord = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == '\\' && i + 1 < exec.size()) {
+            // Not allowed by the standard, but common: a backslash outside quotes escapes one
+            // character, as a shell would read it.
+            word += exec[++i];
+            inWord = true;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        return {{}, "a double quote is not closed"};
+    }
+    if (inWord) {
+        split.words.push_back(std::move(word));
+    }
+    if (split.words.empty()) {
+        split.error = "it is empty";
+    }
+    return split;
+}
+
+ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
+                                 const FieldCodeContext& context) {
+    ExpandedCommand command;
+    for (const auto& word : words) {
+        if (word == "%i") {
+            if (!context.icon.empty()) {
+                command.argv.push_back("--icon");
+                command.argv.push_back(context.icon);
+            }
+            continue;
+        }
+        std::string expanded;
+        bool onlyVanishing = !word.empty();
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (word[i] != '%') {
+                expanded += word[i];
+                onlyVanishing = false;
+                continue;
+            }
+            if (i + 1 == word.size()) {
+                return {{}, "a '%' ends the word \"" + word + "\""};
+            }
+            const char code = word[++i];
+            if (IsVanishingCode(code) || code == 'i') {
+                continue;
+            }
+            onlyVanishing = false;
+            switch (code) {
+            case '%': expanded += '%'; break;
+            case 'c': expanded += context.name; break;
+            case 'k': expanded += context.entryPath; break;
+            default: return {{}, std::string("unknown field code %") + code};
+            }
+        }
+        if (!onlyVanishing) {
+            command.argv.push_back(std::move(expanded));
+        }
+    }
+    if (command.argv.empty()) {
+        command.error = "it names no program";
+    }
+    return command;
+}
+
+} // namespace lunavel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lunavel {
+
+// The keys of a desktop entry's [Desktop Entry] group, with their raw (still escaped) values.
+// Localised keys keep their locale suffix: "Name[fr]".
+class DesktopEntry {
+public:
+    static DesktopEntry Parse(std::string_view text);
+
+    bool hasGroup() const { return hasGroup_; }
+    std::optional<std::string> raw(const std::string& key) const;
+    // A value of type string, with \s \n \t \r \\ unescaped; empty when the key is absent.
+    std::string string(const std::string& key) const;
+    bool boolean(const std::string& key, bool fallback) const;
+    // A value of type string(s): split on unescaped ';', each unescaped.
+    std::vector<std::string> strings(const std::string& key) const;
+
+private:
+    bool hasGroup_ = false;
+    std::map<std::string, std::string, std::less<>> keys_;
+};
+
+std::string UnescapeDesktopString(std::string_view raw);
+
+struct ExecSplit {
+    std::vector<std::string> words; // still holding field codes
+    std::string error;              // non-empty when the line is invalid
+};
+
+// Splits an already unescaped Exec value by the quoting rules of the Desktop Entry standard:
+// words separated by blanks; inside double quotes a backslash escapes " ` $ and \.
+ExecSplit SplitExecLine(std::string_view exec);
+
+struct FieldCodeContext {
+    std::string name;      // for %c
+    std::string icon;      // for %i
+    std::string entryPath; // for %k
+};
+
+struct ExpandedCommand {
+    std::vector<std::string> argv;
+    std::string error;
+};
+
+// Expands field codes as for a launch with no files or URLs: %f %F %u %U and the deprecated
+// codes vanish, a word made only of such a code vanishes whole.
+ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
+                                 const FieldCodeContext& context);
+
+} // namespace lunavel

@@ -1,0 +1,252 @@
+// Launching applications the freedesktop way: desktop entries and executable files.
+#include "desktop_entry.h"
+#include "file_io.h"
+#include "system_services.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace lunavel {
+namespace {
+
+// Desktop entries are a few KiB; anything far larger is not one.
+constexpr std::size_t kMaxDesktopEntryBytes = 1024 * 1024;
+
+bool IsDesktopEntryPath(const std::filesystem::path& item) {
+    return item.extension() == ".desktop";
+}
+
+bool IsExecutableFile(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(file.c_str(), X_OK) == 0;
+}
+
+LaunchError Error(LaunchError::Kind kind, const std::filesystem::path& item,
+                  std::string detail = {}) {
+    return {kind, item.string(), std::move(detail)};
+}
+
+// Why the item cannot be used at all, or nothing when a file is there to look at.
+std::optional<LaunchError> CheckItemFile(const std::filesystem::path& item) {
+    if (item.empty()) {
+        return Error(LaunchError::Kind::EmptyPath, item);
+    }
+    struct stat info {};
+    if (::stat(item.c_str(), &info) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        return Error(missing ? LaunchError::Kind::NotFound : LaunchError::Kind::Unreadable, item,
+                     missing ? std::string{} : ErrnoText(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Error(LaunchError::Kind::NotApplication, item,
+                     S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file");
+    }
+    return std::nullopt;
+}
+
+struct LoadedEntry {
+    DesktopEntry entry;
+    std::optional<LaunchError> error;
+};
+
+LoadedEntry LoadApplicationEntry(const std::filesystem::path& item) {
+    const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
+    if (contents.kind != FileContents::Kind::Ok) {
+        return {{}, Error(LaunchError::Kind::Unreadable, item, contents.error)};
+    }
+    auto entry = DesktopEntry::Parse(contents.text);
+    if (!entry.hasGroup()) {
+        return {{}, Error(LaunchError::Kind::NotApplication, item,
+                          "it has no [Desktop Entry] group")};
+    }
+    if (entry.string("Type") != "Application") {
+        return {{}, Error(LaunchError::Kind::NotApplication, item,
+                          "its Type is not Application")};
+    }
+    if (entry.string("Exec").empty()) {
+        return {{}, Error(LaunchError::Kind::NotApplication, item, "it has no Exec line")};
+    }
+    const auto tryExec = entry.string("TryExec");
+    if (!tryExec.empty() && !FindProgram(tryExec)) {
+        return {{}, Error(LaunchError::Kind::ProgramNotFound, item, tryExec)};
+    }
+    return {std::move(entry), std::nullopt};
+}
+
+PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item) {
+    auto loaded = LoadApplicationEntry(item);
+    if (loaded.error) {
+        return {{}, loaded.error};
+    }
+    const auto& entry = loaded.entry;
+    const auto split = SplitExecLine(entry.string("Exec"));
+    if (!split.error.empty()) {
+        return {{}, Error(LaunchError::Kind::InvalidExec, item, split.error)};
+    }
+    auto command = ExpandFieldCodes(
+        split.words, {entry.string("Name"), entry.string("Icon"), item.string()});
+    if (!command.error.empty()) {
+        return {{}, Error(LaunchError::Kind::InvalidExec, item, command.error)};
+    }
+    const auto program = FindProgram(command.argv.front());
+    if (!program) {
+        return {{}, Error(LaunchError::Kind::ProgramNotFound, item, command.argv.front())};
+    }
+    std::filesystem::path folder = entry.string("Path");
+    if (!folder.empty() && !std::filesystem::is_directory(folder)) {
+        return {{}, Error(LaunchError::Kind::WorkingFolder, item, folder.string())};
+    }
+    return {{*program, std::move(command.argv), std::move(folder)}, std::nullopt};
+}
+
+PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
+    if (::access(item.c_str(), X_OK) != 0) {
+        return {{}, Error(LaunchError::Kind::NotExecutable, item)};
+    }
+    return {{item, {item.string()}, {}}, std::nullopt};
+}
+
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        ::posix_spawnattr_init(&attributes_);
+        // Own session: the program outlives the launcher and the terminal it may have come from.
+        ::posix_spawnattr_setflags(&attributes_,
+                                   POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                       POSIX_SPAWN_SETSIGDEF);
+        sigset_t none;
+        sigemptyset(&none);
+        ::posix_spawnattr_setsigmask(&attributes_, &none);
+        sigset_t all;
+        sigfillset(&all);
+        ::posix_spawnattr_setsigdefault(&attributes_, &all);
+    }
+    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    const posix_spawnattr_t* get() const { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_{};
+};
+
+class SpawnFileActions {
+public:
+    explicit SpawnFileActions(const std::filesystem::path& workingFolder) {
+        ::posix_spawn_file_actions_init(&actions_);
+        ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        if (!workingFolder.empty()) {
+            ::posix_spawn_file_actions_addchdir_np(&actions_, workingFolder.c_str());
+        }
+    }
+    ~SpawnFileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+};
+
+} // namespace
+
+std::optional<std::filesystem::path> FindProgram(const std::string& name) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    if (name.find('/') != std::string::npos) {
+        return IsExecutableFile(name) ? std::optional<std::filesystem::path>(name) : std::nullopt;
+    }
+    const char* pathVariable = std::getenv("PATH");
+    std::string_view list = pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const auto colon = list.find(':');
+        const auto folder = list.substr(0, colon);
+        // An empty entry means the current folder, as for execvp.
+        const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
+        if (IsExecutableFile(candidate)) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return std::nullopt;
+        }
+        list.remove_prefix(colon + 1);
+    }
+}
+
+PlannedLaunch PlanLaunch(const std::filesystem::path& item) {
+    if (auto unusable = CheckItemFile(item)) {
+        return {{}, unusable};
+    }
+    return IsDesktopEntryPath(item) ? PlanDesktopEntry(item) : PlanExecutable(item);
+}
+
+LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
+                                std::uint32_t options) {
+    std::vector<char*> argv;
+    argv.reserve(plan.argv.size() + 1);
+    for (const auto& word : plan.argv) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    const SpawnAttributes attributes;
+    const SpawnFileActions actions(plan.workingFolder);
+    pid_t pid = -1;
+    const int error =
+        ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(), argv.data(),
+                      environ);
+    if (error != 0) {
+        return {-1, LaunchError{LaunchError::Kind::ExecFailed, item,
+                                plan.program.string() + ": " + ErrnoText(error)}};
+    }
+    (void)options;
+    return {pid, std::nullopt};
+}
+
+LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t options) {
+    auto planned = PlanLaunch(item);
+    if (planned.error) {
+        return {-1, planned.error};
+    }
+    return StartPlannedLaunch(planned.plan, item.string(), options);
+}
+
+bool IsApplication(const std::filesystem::path& item) { return !PlanLaunch(item).error; }
+
+std::string ErrorDescription(const LaunchError& error) {
+    const auto item = "\"" + error.path + "\"";
+    switch (error.kind) {
+    case LaunchError::Kind::EmptyPath:
+        return "The item has no path; add the application again.";
+    case LaunchError::Kind::NotFound:
+        return item + " does not exist; it may have been moved or uninstalled.";
+    case LaunchError::Kind::Unreadable:
+        return item + " cannot be read: " + error.detail + ".";
+    case LaunchError::Kind::NotApplication:
+        return item + " is not an application: " + error.detail + ".";
+    case LaunchError::Kind::NotExecutable:
+        return item + " is not executable: it lacks the permission to run.";
+    case LaunchError::Kind::InvalidExec:
+        return item + " has an invalid Exec line: " + error.detail + ".";
+    case LaunchError::Kind::ProgramNotFound:
+        return item + " needs the program \"" + error.detail + "\", which is not installed.";
+    case LaunchError::Kind::WorkingFolder:
+        return item + " starts in the folder \"" + error.detail + "\", which does not exist.";
+    case LaunchError::Kind::ExecFailed:
+        return item + " could not be started: " + error.detail + ".";
+    case LaunchError::Kind::IsLauncher:
+        return item + " is Lunavel's own launcher; it is not started again.";
+    }
+    return item + " could not be opened.";
+}
+
+} // namespace lunavel

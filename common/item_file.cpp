@@ -1,0 +1,136 @@
+#include "item_file.h"
+
+#include "file_io.h"
+#include "xdg_dirs.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <sstream>
+
+namespace lunavel {
+namespace {
+
+// Far above any real list (100,000 items take about 15 MB); keeps a hostile file from
+// exhausting memory.
+constexpr std::size_t kMaxItemFileBytes = 64 * 1024 * 1024;
+
+constexpr std::string_view kWhitespace = " \t\r\n";
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(kWhitespace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(kWhitespace);
+    return text.substr(first, last - first + 1);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+std::string MalformedText(const pugi::xml_parse_result& result, std::string_view text) {
+    // Line and column help a person find the fault in an editor.
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
+    const auto before = text.substr(0, std::min(offset, text.size()));
+    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+    const auto lineStart = before.rfind('\n');
+    const auto column = lineStart == std::string_view::npos ? offset + 1 : offset - lineStart;
+    std::ostringstream out;
+    out << result.description() << " (line " << line << ", column " << column << ")";
+    return out.str();
+}
+
+ItemFileOutcome Unreadable(const std::filesystem::path& location, const std::string& why) {
+    return {ItemFileOutcome::Kind::Unreadable, {}, "cannot read " + location.string() + ": " + why};
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> ItemFileLocation() {
+    if (auto config = ConfigHome()) {
+        return *config / "lunavel.xql";
+    }
+    return std::nullopt;
+}
+
+bool HideFlagFromText(std::string_view masked) {
+    return EqualsIgnoringAsciiCase(Trim(masked), "True");
+}
+
+std::string UnescapeStoredPath(std::string_view stored) {
+    std::string path;
+    path.reserve(stored.size());
+    std::copy_if(stored.begin(), stored.end(), std::back_inserter(path),
+                 [](char c) { return c != '\\'; });
+    return path;
+}
+
+ItemFileOutcome ParseItemDocument(std::string_view text) {
+    pugi::xml_document document;
+    // parse_default leaves DOCTYPE declarations unparsed and never expands custom entities.
+    const auto parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                             pugi::encoding_utf8);
+    if (!parsed) {
+        return {ItemFileOutcome::Kind::Malformed, {}, MalformedText(parsed, text)};
+    }
+    ItemFileOutcome outcome{ItemFileOutcome::Kind::Read, {}, {}};
+    const auto apps = document.select_nodes("//app");
+    outcome.records.reserve(apps.size());
+    for (const auto& selected : apps) {
+        const auto app = selected.node();
+        outcome.records.push_back({app.attribute("appname").value(),
+                                   app.attribute("path").value(),
+                                   HideFlagFromText(app.attribute("masked").value())});
+    }
+    return outcome;
+}
+
+ItemFileOutcome ReadItemFile() {
+    const auto location = ItemFileLocation();
+    if (!location) {
+        return {};
+    }
+    auto contents = ReadWholeFile(*location, kMaxItemFileBytes);
+    switch (contents.kind) {
+    case FileContents::Kind::Missing:
+        return {};
+    case FileContents::Kind::Failed:
+        return Unreadable(*location, contents.error);
+    case FileContents::Kind::Ok:
+        break;
+    }
+    return ParseItemDocument(contents.text);
+}
+
+std::string SerializeItemDocument(const std::vector<ItemRecord>& records) {
+    pugi::xml_document document;
+    auto declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    auto apps = document.append_child("apps");
+    for (const auto& record : records) {
+        auto app = apps.append_child("app");
+        app.append_attribute("appname") = record.appname.c_str();
+        app.append_attribute("path") = record.path.c_str();
+        app.append_attribute("masked") = record.masked ? "True" : "False";
+    }
+    std::ostringstream out;
+    document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+Status WriteItemFile(const std::vector<ItemRecord>& records) {
+    const auto location = ItemFileLocation();
+    if (!location) {
+        return Status::Failure(
+            "the item file has no location: neither XDG_CONFIG_HOME nor HOME is set");
+    }
+    return ReplaceFileAtomically(*location, SerializeItemDocument(records));
+}
+
+} // namespace lunavel

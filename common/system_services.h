@@ -1,0 +1,76 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lunavel {
+
+// Options of LaunchApplication.
+inline constexpr std::uint32_t kLaunchPlain = 0;
+inline constexpr std::uint32_t kLaunchAndHide = 0x100100;
+
+struct LaunchError {
+    enum class Kind {
+        EmptyPath,       // the item names no file
+        NotFound,        // nothing at the path
+        Unreadable,      // the file is there but cannot be read
+        NotApplication,  // neither an application entry nor an executable file
+        NotExecutable,   // an executable item without the right to run it
+        InvalidExec,     // the Exec line cannot be split or expanded
+        ProgramNotFound, // the program of Exec or TryExec is not installed
+        WorkingFolder,   // the Path folder does not exist
+        ExecFailed,      // the system refused to run the program
+        IsLauncher,      // the item would start the launcher itself
+    };
+
+    Kind kind = Kind::NotFound;
+    std::string path;   // the item
+    std::string detail; // what the kind alone does not say: a program, a reason
+};
+
+// What starting an item runs: never a shell line, always a program and its words.
+struct LaunchPlan {
+    std::filesystem::path program; // the file executed
+    std::vector<std::string> argv; // argv[0] as the entry wrote it
+    std::filesystem::path workingFolder; // empty: the launcher's own
+};
+
+struct PlannedLaunch {
+    LaunchPlan plan;
+    std::optional<LaunchError> error;
+};
+
+struct LaunchResult {
+    pid_t pid = -1;
+    std::optional<LaunchError> error;
+
+    explicit operator bool() const { return !error; }
+};
+
+// Works out what launching the item at that (plain, unescaped) path runs, starting nothing.
+PlannedLaunch PlanLaunch(const std::filesystem::path& item);
+
+// Starts a planned item detached (its own session, stdin from /dev/null); returns once the
+// program has been executed or refused. With kLaunchAndHide the program's windows are hidden
+// where the session allows it.
+LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
+                                std::uint32_t options);
+
+// PlanLaunch then StartPlannedLaunch.
+LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t options);
+
+// A sentence a person can act on, naming the item and the reason.
+std::string ErrorDescription(const LaunchError& error);
+
+// True for a desktop entry of an application that can run here, or an executable regular file.
+bool IsApplication(const std::filesystem::path& item);
+
+// The program that a bare name or a path stands for, looked up in PATH as execvp would.
+std::optional<std::filesystem::path> FindProgram(const std::string& name);
+
+} // namespace lunavel

@@ -1,0 +1,115 @@
+#include "launcher_run.h"
+
+#include "item_file.h"
+#include "system_services.h"
+
+#include <ostream>
+#include <system_error>
+
+namespace lunavel {
+namespace {
+
+bool StartsLauncher(const LaunchPlan& plan, const std::filesystem::path& launcherProgram) {
+    std::error_code ignored;
+    return !launcherProgram.empty() && std::filesystem::equivalent(plan.program, launcherProgram,
+                                                                   ignored);
+}
+
+PlannedLaunch PlanItem(const std::filesystem::path& item,
+                       const std::filesystem::path& launcherProgram) {
+    auto planned = PlanLaunch(item);
+    if (!planned.error && StartsLauncher(planned.plan, launcherProgram)) {
+        planned.error = LaunchError{LaunchError::Kind::IsLauncher, item.string(), {}};
+    }
+    return planned;
+}
+
+// Single quotes, as a shell would need them, so that spaces and empty words show.
+std::string Quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string Describe(const LaunchPlan& plan, bool hidden) {
+    std::string line;
+    if (plan.program != plan.argv.front()) {
+        line += "[" + plan.program.string() + "] ";
+    }
+    for (const auto& word : plan.argv) {
+        line += (&word == &plan.argv.front() ? "" : " ") + Quoted(word);
+    }
+    if (!plan.workingFolder.empty()) {
+        line += " (in " + Quoted(plan.workingFolder.string()) + ")";
+    }
+    return hidden ? line + " (hidden)" : line;
+}
+
+// The records to launch, or the exit status when the file gives none to launch.
+struct ReadForLaunch {
+    std::vector<ItemRecord> records;
+    int exitStatus = 0;
+    bool stop = false;
+};
+
+ReadForLaunch ReadRecords(const ShowMessage& show) {
+    auto outcome = ReadItemFile();
+    switch (outcome.kind) {
+    case ItemFileOutcome::Kind::Missing:
+        // Nothing can be launched and nothing would ever quit a windowless process.
+        show(kItemFileMissingMessage);
+        return {{}, 1, true};
+    case ItemFileOutcome::Kind::Unreadable:
+        show("Error: " + outcome.error);
+        return {{}, 1, true};
+    case ItemFileOutcome::Kind::Malformed:
+        show("XML error: " + outcome.error);
+        return {};
+    case ItemFileOutcome::Kind::Read:
+        break;
+    }
+    return {std::move(outcome.records), 0, false};
+}
+
+} // namespace
+
+int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram) {
+    const auto read = ReadRecords(show);
+    if (read.stop) {
+        return read.exitStatus;
+    }
+    for (const auto& record : read.records) {
+        const auto item = UnescapeStoredPath(record.path);
+        const auto planned = PlanItem(item, launcherProgram);
+        if (planned.error) {
+            show("Error: " + ErrorDescription(*planned.error));
+            continue;
+        }
+        const auto options = record.masked ? kLaunchAndHide : kLaunchPlain;
+        const auto launched = StartPlannedLaunch(planned.plan, item, options);
+        if (!launched) {
+            show("Error: " + ErrorDescription(*launched.error));
+        }
+    }
+    return 0;
+}
+
+int DryRun(std::ostream& out, std::ostream& err, const std::filesystem::path& launcherProgram) {
+    const auto read = ReadRecords([&err](const std::string& text) { err << text << '\n'; });
+    if (read.stop) {
+        return read.exitStatus;
+    }
+    for (const auto& record : read.records) {
+        const auto planned = PlanItem(UnescapeStoredPath(record.path), launcherProgram);
+        if (planned.error) {
+            out << "Error: " << ErrorDescription(*planned.error) << '\n';
+        } else {
+            out << Describe(planned.plan, record.masked) << '\n';
+        }
+    }
+    return 0;
+}
+
+} // namespace lunavel

@@ -1,0 +1,67 @@
+#include "message_box.h"
+
+#include "system_services.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+
+namespace lunavel {
+namespace {
+
+constexpr const char* kMessageProgram = "lnvlauncher-message";
+
+bool HasDisplay() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// Beside the launcher in a build tree; under libexec once installed.
+std::optional<std::filesystem::path> FindMessageProgram(const std::filesystem::path& launcher) {
+    const auto folder = launcher.parent_path();
+    for (const auto& candidate :
+         {folder / kMessageProgram, folder / "../libexec/lunavel" / kMessageProgram}) {
+        if (auto found = FindProgram(candidate.string())) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ExitedCleanly(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ShowInBox(const std::filesystem::path& launcherProgram, const std::string& text) {
+    if (!HasDisplay()) {
+        return false;
+    }
+    const auto program = FindMessageProgram(launcherProgram);
+    if (!program) {
+        return false;
+    }
+    const LaunchPlan plan{*program, {program->string(), text}, {}};
+    const auto started = StartPlannedLaunch(plan, program->string(), kLaunchPlain);
+    return started && ExitedCleanly(started.pid);
+}
+
+} // namespace
+
+void ShowLauncherMessage(const std::filesystem::path& launcherProgram, const std::string& text) {
+    if (!ShowInBox(launcherProgram, text)) {
+        std::cerr << "lnvlauncher: " << text << '\n';
+    }
+}
+
+} // namespace lunavel

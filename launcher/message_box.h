@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace lunavel {
+
+// Shows the text in a modal message box through the message program beside the launcher and
+// returns once it is dismissed. Without a display, or when the box cannot be shown, the text goes
+// to standard error instead.
+void ShowLauncherMessage(const std::filesystem::path& launcherProgram, const std::string& text);
+
+} // namespace lunavel

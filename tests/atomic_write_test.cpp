@@ -1,0 +1,65 @@
+#include "item_file.h"
+#include "support/fixtures.h"
+#include "support/writer_lists.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+extern char** environ;
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+
+// A writer killed at random moments while it saves, and a reader in parallel: every read sees
+// one whole list, never a malformed or shortened one.
+TEST(AtomicWrite, KilledWriterNeverLeavesAHalfWrittenList) {
+    TempHome home;
+    const auto oldList = WriterList(0);
+    const auto newList = WriterList(1);
+    ASSERT_TRUE(WriteItemFile(oldList));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> bad{0};
+    std::string badText;
+    std::thread reader([&] {
+        while (!stop) {
+            const auto outcome = ReadItemFile();
+            const bool whole = outcome.kind == ItemFileOutcome::Kind::Read &&
+                               (outcome.records == oldList || outcome.records == newList);
+            if (!whole && bad++ == 0) {
+                badText = outcome.error;
+            }
+            ++reads;
+        }
+    });
+
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delayMs(1, 40);
+    char* argv[] = {const_cast<char*>(LUNAVEL_ITEM_FILE_WRITER), nullptr};
+    for (int round = 0; round < 40; ++round) {
+        pid_t pid = -1;
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        ::kill(pid, SIGKILL);
+        WaitForChild(pid);
+    }
+    stop = true;
+    reader.join();
+
+    EXPECT_EQ(bad.load(), 0) << badText;
+    EXPECT_GT(reads.load(), 40);
+    const auto last = ReadItemFile();
+    ASSERT_EQ(last.kind, ItemFileOutcome::Kind::Read);
+    EXPECT_TRUE(last.records == oldList || last.records == newList);
+}
+
+} // namespace
+} // namespace lunavel

@@ -1,0 +1,211 @@
+#include "item_file.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace lunavel {
+namespace {
+
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
+using Kind = ItemFileOutcome::Kind;
+
+TEST(HideFlag, ReadsOnlyTrueIgnoringCaseAndSurroundingWhitespace) {
+    const struct {
+        const char* text;
+        bool hidden;
+    } cases[] = {
+        {"True", true},   {"true", true},  {"TRUE", true},    {"  True\t\n", true},
+        {"\r\ntRuE ", true}, {"False", false}, {"1", false},    {"yes", false},
+        {"", false},      {"Tr ue", false}, {"Truely", false}, {"\vTrue", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HideFlagFromText(c.text), c.hidden) << '"' << c.text << '"';
+    }
+}
+
+TEST(UnescapeStoredPath, DeletesEveryBackslash) {
+    EXPECT_EQ(UnescapeStoredPath(R"(/opt/My\ App/run\ it.desktop)"), "/opt/My App/run it.desktop");
+    EXPECT_EQ(UnescapeStoredPath(R"(/a\;b\$\(c\)\\d)"), "/a;b$(c)d");
+    EXPECT_EQ(UnescapeStoredPath("/plain/path"), "/plain/path");
+    EXPECT_EQ(UnescapeStoredPath(""), "");
+}
+
+TEST(ItemDocument, SerializesDeclarationAttributeOrderAndFlags) {
+    const auto text = SerializeItemDocument({{"Mail & News", R"(/apps/mail\ app.desktop)", true},
+                                             {"Term \"<x>\"", "/usr/bin/xterm", false}});
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<apps>", 0), 0u) << text;
+    EXPECT_NE(text.find(R"(<app appname="Mail &amp; News" path="/apps/mail\ app.desktop" masked="True" />)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"(appname="Term &quot;&lt;x>&quot;" path="/usr/bin/xterm" masked="False")"),
+              std::string::npos)
+        << text;
+}
+
+TEST(ItemDocument, RoundTripsNamesAndPathsUnchanged) {
+    const std::vector<ItemRecord> records{
+        {"Mail & News", R"(/apps/mail\ app.desktop)", true},
+        {"Ünïcødé <é>", "/opt/日本語/app", false},
+        {"", "", false},
+        {"quote\"s 'both'", "/a\tb", true},
+    };
+    const auto parsed = ParseItemDocument(SerializeItemDocument(records));
+    ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;
+    EXPECT_EQ(parsed.records, records);
+}
+
+TEST(ItemDocument, ReadsAppElementsAtAnyDepthInDocumentOrder) {
+    const auto parsed = ParseItemDocument(R"(<?xml version="1.0"?>
+<list>
+  <app appname="first" path="/one" masked=" true "/>
+  <group><deeper><app path="/two"/></deeper></group>
+  <app masked="yes" appname="third"><app appname="inner" path="/four" masked="TRUE"/></app>
+</list>)");
+    ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;
+    const std::vector<ItemRecord> expected{
+        {"first", "/one", true}, {"", "/two", false}, {"third", "", false}, {"inner", "/four", true}};
+    EXPECT_EQ(parsed.records, expected);
+}
+
+TEST(ItemDocument, MalformedGivesReaderTextWithPosition) {
+    const auto parsed = ParseItemDocument("<apps>\n  <app appname=\"x\" path=\"/y\">\n</apps>");
+    EXPECT_EQ(parsed.kind, Kind::Malformed);
+    EXPECT_TRUE(parsed.records.empty());
+    EXPECT_NE(parsed.error.find("line 3"), std::string::npos) << parsed.error;
+}
+
+TEST(ItemDocument, HostileDocumentsGiveAClearOutcome) {
+    std::string nested;
+    for (int i = 0; i < 200000; ++i) {
+        nested += "<a>";
+    }
+    nested += "<app path=\"/deep\"/>";
+    for (int i = 0; i < 200000; ++i) {
+        nested += "</a>";
+    }
+    const auto deepResult = ParseItemDocument(nested);
+    ASSERT_EQ(deepResult.kind, Kind::Read);
+    EXPECT_EQ(deepResult.records.at(0).path, "/deep");
+
+    const std::string longValue(100000, 'x');
+    const auto longResult = ParseItemDocument("<apps><app appname=\"" + longValue + "\" path=\"/" +
+                                              longValue + "\"/></apps>");
+    ASSERT_EQ(longResult.kind, Kind::Read);
+    EXPECT_EQ(longResult.records.at(0).appname, longValue);
+
+    // Entities of a DOCTYPE are never expanded: no billion laughs.
+    const auto entities = ParseItemDocument(R"(<?xml version="1.0"?>
+<!DOCTYPE apps [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">
+<!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;"><!ENTITY x SYSTEM "file:///etc/passwd">]>
+<apps><app appname="&c;" path="&x;"/></apps>)");
+    ASSERT_EQ(entities.kind, Kind::Read);
+    EXPECT_EQ(entities.records.at(0).appname, "&c;");
+    EXPECT_EQ(entities.records.at(0).path, "&x;");
+
+    const auto invalidUtf8 = ParseItemDocument("<apps><app appname=\"\xff\xfe\xc3\" path=\"/\x80\"/></apps>");
+    EXPECT_NE(invalidUtf8.kind, Kind::Missing);
+
+    const auto withNul = ParseItemDocument(std::string("<apps><app path=\"/a\0b\"/></apps>", 30));
+    EXPECT_NE(withNul.kind, Kind::Missing);
+    EXPECT_NE(withNul.kind, Kind::Read) << "a NUL byte cuts the document short";
+}
+
+TEST(ItemFileLocation, FollowsXdgConfigHomeThenHome) {
+    TempHome home;
+    EXPECT_EQ(ItemFileLocation(), home.configHome() / "lunavel.xql");
+    home.setEnv("XDG_CONFIG_HOME", "/somewhere/else");
+    EXPECT_EQ(ItemFileLocation(), std::filesystem::path("/somewhere/else/lunavel.xql"));
+    home.setEnv("XDG_CONFIG_HOME", "relative/ignored");
+    EXPECT_EQ(ItemFileLocation(), home.configHome() / "lunavel.xql");
+    home.setEnv("HOME", std::nullopt);
+    EXPECT_EQ(ItemFileLocation(), std::nullopt);
+}
+
+TEST(ItemFile, WritesThenReadsTheSameRecords) {
+    TempHome home;
+    EXPECT_EQ(ReadItemFile().kind, Kind::Missing);
+    const std::vector<ItemRecord> records{{"A", "/a", true}, {"B & C", R"(/b\ c)", false}};
+    ASSERT_TRUE(WriteItemFile(records)) << "folder ~/.config is created when missing";
+    const auto read = ReadItemFile();
+    ASSERT_EQ(read.kind, Kind::Read) << read.error;
+    EXPECT_EQ(read.records, records);
+}
+
+TEST(ItemFile, SecondWriteReplacesTheFirstWholeAndLeavesNoTemporaryFile) {
+    TempHome home;
+    ASSERT_TRUE(WriteItemFile({{"A", "/a", true}, {"B", "/b", false}, {"C", "/c", false}}));
+    ASSERT_TRUE(WriteItemFile({{"D", "/d", false}}));
+    const auto once = ReadFile(home.itemFile());
+    ASSERT_TRUE(WriteItemFile({{"D", "/d", false}}));
+    EXPECT_EQ(ReadFile(home.itemFile()), once);
+    EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"D", "/d", false}}));
+
+    ASSERT_TRUE(WriteItemFile({}));
+    const auto empty = ReadItemFile();
+    EXPECT_EQ(empty.kind, Kind::Read);
+    EXPECT_TRUE(empty.records.empty());
+
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(home.configHome())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST(ItemFile, WriteFailuresAreReportedNotHidden) {
+    TempHome home;
+    WriteFile(home.root() / "a-file", "not a folder");
+    home.setEnv("XDG_CONFIG_HOME", (home.root() / "a-file").string());
+    const auto inFile = WriteItemFile({{"A", "/a", false}});
+    EXPECT_FALSE(inFile);
+    EXPECT_NE(inFile.error().find("a-file"), std::string::npos) << inFile.error();
+
+    home.setEnv("XDG_CONFIG_HOME", std::nullopt);
+    home.setEnv("HOME", std::nullopt);
+    const auto nowhere = WriteItemFile({{"A", "/a", false}});
+    EXPECT_FALSE(nowhere);
+    EXPECT_NE(nowhere.error().find("HOME"), std::string::npos) << nowhere.error();
+}
+
+TEST(ItemFile, OutcomesOfReading) {
+    TempHome home;
+    WriteFile(home.itemFile(), "<apps><app path=\"/x\"></apps>");
+    const auto malformed = ReadItemFile();
+    EXPECT_EQ(malformed.kind, Kind::Malformed);
+    EXPECT_FALSE(malformed.error.empty());
+
+    WriteFile(home.itemFile(), "<apps/>");
+    const auto empty = ReadItemFile();
+    EXPECT_EQ(empty.kind, Kind::Read);
+    EXPECT_TRUE(empty.records.empty());
+
+    std::filesystem::remove(home.itemFile());
+    std::filesystem::create_directories(home.itemFile());
+    const auto folder = ReadItemFile();
+    EXPECT_EQ(folder.kind, Kind::Unreadable);
+    EXPECT_NE(folder.error.find("folder"), std::string::npos) << folder.error;
+    std::filesystem::remove(home.itemFile());
+
+    ASSERT_EQ(::mkfifo(home.itemFile().c_str(), 0600), 0);
+    EXPECT_EQ(ReadItemFile().kind, Kind::Unreadable) << "a FIFO neither blocks nor reads as missing";
+    std::filesystem::remove(home.itemFile());
+
+    // Over the size limit: refused before it is read.
+    {
+        std::ofstream huge(home.itemFile(), std::ios::binary);
+        huge.seekp(65 * 1024 * 1024);
+        huge.put('x');
+    }
+    const auto tooLarge = ReadItemFile();
+    EXPECT_EQ(tooLarge.kind, Kind::Unreadable);
+    EXPECT_NE(tooLarge.error.find("larger"), std::string::npos) << tooLarge.error;
+}
+
+} // namespace
+} // namespace lunavel

@@ -1,0 +1,147 @@
+#include "item_file.h"
+#include "launcher_run.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+
+// Runs the launcher in-process, recording its messages instead of showing them.
+class LauncherRun : public ::testing::Test {
+protected:
+    std::filesystem::path apps() const { return home_.root() / "apps"; }
+    std::filesystem::path marker() const { return home_.root() / "marker"; }
+
+    int Run(const std::filesystem::path& launcherProgram = "/nonexistent/lnvlauncher") {
+        return RunLauncher([this](const std::string& text) { messages_.push_back(text); },
+                           launcherProgram);
+    }
+
+    // Names that the marker scripts recorded, ordered by pid: the order in which they started.
+    std::vector<std::string> StartedInOrder(std::size_t expected) {
+        std::vector<std::pair<long, std::string>> lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (lines.size() < expected && std::chrono::steady_clock::now() < deadline) {
+            lines.clear();
+            std::istringstream in(ReadFile(marker()));
+            long pid = 0;
+            std::string name;
+            while (in >> pid >> name) {
+                lines.emplace_back(pid, name);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::sort(lines.begin(), lines.end());
+        std::vector<std::string> names;
+        for (const auto& line : lines) {
+            names.push_back(line.second);
+        }
+        return names;
+    }
+
+    TempHome home_;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(LauncherRun, LaunchesEveryItemInFileOrder) {
+    WriteMarkerScript(apps() / "mark", marker());
+    for (const char* name : {"third", "first", "second"}) {
+        WriteDesktopEntry(apps() / (std::string(name) + ".desktop"),
+                          (apps() / "mark").string() + " " + name + " %U");
+    }
+    WriteScript(apps() / "My Tool.AppImage", "exec '" + (apps() / "mark").string() + "' fourth");
+    ASSERT_TRUE(WriteItemFile({{"first", (apps() / "first.desktop").string(), false},
+                               {"second", (apps() / "second.desktop").string(), true},
+                               {"third", (apps() / "third.desktop").string(), false},
+                               {"fourth", (apps() / "My\\ Tool.AppImage").string(), true}}));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(StartedInOrder(4), (std::vector<std::string>{"first", "second", "third", "fourth"}));
+}
+
+TEST_F(LauncherRun, AFailureIsShownAndTheNextItemWaitsForIt) {
+    WriteMarkerScript(apps() / "mark", marker());
+    WriteDesktopEntry(apps() / "after.desktop", (apps() / "mark").string() + " after");
+    const auto gone = apps() / "gone.desktop";
+    ASSERT_TRUE(WriteItemFile({{"gone", gone.string(), false},
+                               {"after", (apps() / "after.desktop").string(), false}}));
+    bool afterStartedBeforeDismissal = false;
+    const int status = RunLauncher(
+        [&](const std::string& text) {
+            messages_.push_back(text);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            afterStartedBeforeDismissal = std::filesystem::exists(marker());
+        },
+        "/nonexistent/lnvlauncher");
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "Error: \"" + gone.string() +
+                                "\" does not exist; it may have been moved or uninstalled.");
+    EXPECT_FALSE(afterStartedBeforeDismissal);
+    EXPECT_EQ(StartedInOrder(1), std::vector<std::string>{"after"});
+}
+
+TEST_F(LauncherRun, MessagesForTheItemFileOutcomes) {
+    EXPECT_EQ(Run(), 1) << "no item file: nothing to do, and no process left behind";
+    EXPECT_EQ(messages_, std::vector<std::string>{
+                             "Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer "
+                             "l'Assistant de configuration."});
+
+    messages_.clear();
+    WriteFile(home_.itemFile(), "<apps><app path='/bin/true'></apps>");
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].rfind("XML error: ", 0), 0u) << messages_[0];
+    EXPECT_GT(messages_[0].size(), std::string("XML error: ").size());
+
+    messages_.clear();
+    WriteFile(home_.itemFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<apps/>\n");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(messages_.empty());
+
+    std::filesystem::remove(home_.itemFile());
+    std::filesystem::create_directories(home_.itemFile());
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].rfind("Error: cannot read " + home_.itemFile().string(), 0), 0u)
+        << messages_[0];
+}
+
+TEST_F(LauncherRun, EmptyPathAndTheLauncherItselfAreRefused) {
+    WriteMarkerScript(apps() / "fake-launcher", marker());
+    WriteDesktopEntry(apps() / "self.desktop", (apps() / "fake-launcher").string());
+    ASSERT_TRUE(WriteItemFile({{"empty", "", false},
+                               {"self", (apps() / "self.desktop").string(), false}}));
+    EXPECT_EQ(Run(apps() / "fake-launcher"), 0);
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[0], "Error: The item has no path; add the application again.");
+    EXPECT_NE(messages_[1].find("own launcher"), std::string::npos) << messages_[1];
+    EXPECT_FALSE(std::filesystem::exists(marker()));
+}
+
+TEST_F(LauncherRun, DryRunPrintsEachItemsCommandAndStartsNothing) {
+    WriteMarkerScript(apps() / "mark", marker());
+    WriteDesktopEntry(apps() / "a.desktop", (apps() / "mark").string() + " \"two words\" '' %f",
+                      "Path=/tmp\n");
+    ASSERT_TRUE(WriteItemFile({{"a", (apps() / "a.desktop").string(), true},
+                               {"b", (apps() / "b.desktop").string(), false}}));
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(DryRun(out, err, "/nonexistent/lnvlauncher"), 0);
+    EXPECT_EQ(out.str(), "'" + (apps() / "mark").string() +
+                             "' 'two words' ''\\'''\\''' (in '/tmp') (hidden)\n"
+                             "Error: \"" + (apps() / "b.desktop").string() +
+                             "\" does not exist; it may have been moved or uninstalled.\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_FALSE(std::filesystem::exists(marker()));
+}
+
+} // namespace
+} // namespace lunavel

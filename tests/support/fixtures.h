@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lunavel::test {
+
+// A temporary HOME with its own XDG folders, set in the environment for the life of the object
+// and removed afterwards, so that no test touches the real user's files.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path home() const { return root_ / "home"; }
+    std::filesystem::path configHome() const { return home() / ".config"; }
+    std::filesystem::path itemFile() const { return configHome() / "lunavel.xql"; }
+
+    // Sets or unsets a variable until the object dies.
+    void setEnv(const std::string& name, const std::optional<std::string>& value);
+
+private:
+    std::filesystem::path root_;
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& contents);
+std::string ReadFile(const std::filesystem::path& path);
+
+// An executable shell script with that body after the #! line.
+void WriteScript(const std::filesystem::path& path, const std::string& body);
+
+// A script that appends "<pid> <args...>" to `marker` each time it runs.
+void WriteMarkerScript(const std::filesystem::path& path, const std::filesystem::path& marker);
+
+// A desktop entry of an application with that Exec line (already escaped as the file needs it).
+void WriteDesktopEntry(const std::filesystem::path& path, const std::string& exec,
+                       const std::string& extraLines = {});
+
+// Waits until the file exists and is not empty; false after the deadline.
+bool WaitForFile(const std::filesystem::path& path,
+                 std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+// Waits for a child of this process and gives its exit status, or -1.
+int WaitForChild(int pid);
+
+struct ProgramOutput {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program (no shell) with stdin from /dev/null and collects what it prints.
+ProgramOutput RunProgram(const std::vector<std::string>& argv);
+
+} // namespace lunavel::test
