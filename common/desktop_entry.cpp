@@ -13,9 +13,13 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-bool IsExecBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsExecBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
-bool IsQuotedEscapable(char c) { return c == '"' || c == '`' || c == '$' || c == '\\'; }
+bool IsQuotedEscapable(char c) {
+    return c == '"' || c == '`' || c == '$' || c == '\\';
+}
 
 // Codes that stand for files or URLs, or that are deprecated: a launch without files drops them.
 bool IsVanishingCode(char c) {
@@ -122,13 +126,26 @@ std::string UnescapeDesktopString(std::string_view raw) {
             continue;
         }
         switch (const char next = raw[++i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
         // A list separator escape belongs to the list reader; elsewhere keep it as written.
-        default: out += '\\'; out += next; break;
+        default:
+            out += '\\';
+            out += next;
+            break;
         }
     }
     return out;
@@ -208,10 +225,17 @@ ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
             }
             onlyVanishing = false;
             switch (code) {
-            case '%': expanded += '%'; break;
-            case 'c': expanded += context.name; break;
-            case 'k': expanded += context.entryPath; break;
-            default: return {{}, std::string("unknown field code %") + code};
+            case '%':
+                expanded += '%';
+                break;
+            case 'c':
+                expanded += context.name;
+                break;
+            case 'k':
+                expanded += context.entryPath;
+                break;
+            default:
+                return {{}, std::string("unknown field code %") + code};
             }
         }
         if (!onlyVanishing) {

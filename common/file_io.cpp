@@ -31,7 +31,9 @@ void UniqueFd::reset(int fd) {
     fd_ = fd;
 }
 
-std::string ErrnoText(int error) { return std::system_category().message(error); }
+std::string ErrnoText(int error) {
+    return std::system_category().message(error);
+}
 
 namespace {
 

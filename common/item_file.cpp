@@ -3,9 +3,8 @@
 #include "file_io.h"
 #include "xdg_dirs.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
+#include <pugixml.hpp>
 #include <sstream>
 
 namespace lunavel {
@@ -73,8 +72,8 @@ std::string UnescapeStoredPath(std::string_view stored) {
 ItemFileOutcome ParseItemDocument(std::string_view text) {
     pugi::xml_document document;
     // parse_default leaves DOCTYPE declarations unparsed and never expands custom entities.
-    const auto parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default,
-                                             pugi::encoding_utf8);
+    const auto parsed =
+        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
         return {ItemFileOutcome::Kind::Malformed, {}, MalformedText(parsed, text)};
     }
@@ -83,8 +82,7 @@ ItemFileOutcome ParseItemDocument(std::string_view text) {
     outcome.records.reserve(apps.size());
     for (const auto& selected : apps) {
         const auto app = selected.node();
-        outcome.records.push_back({app.attribute("appname").value(),
-                                   app.attribute("path").value(),
+        outcome.records.push_back({app.attribute("appname").value(), app.attribute("path").value(),
                                    HideFlagFromText(app.attribute("masked").value())});
     }
     return outcome;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace lunavel {
@@ -35,8 +34,8 @@ struct LaunchError {
 
 // What starting an item runs: never a shell line, always a program and its words.
 struct LaunchPlan {
-    std::filesystem::path program; // the file executed
-    std::vector<std::string> argv; // argv[0] as the entry wrote it
+    std::filesystem::path program;       // the file executed
+    std::vector<std::string> argv;       // argv[0] as the entry wrote it
     std::filesystem::path workingFolder; // empty: the launcher's own
 };
 

@@ -41,7 +41,9 @@ std::vector<std::filesystem::path> ListFromEnv(const char* name, std::string_vie
 
 } // namespace
 
-std::optional<std::filesystem::path> HomeDir() { return AbsoluteFromEnv("HOME"); }
+std::optional<std::filesystem::path> HomeDir() {
+    return AbsoluteFromEnv("HOME");
+}
 
 std::optional<std::filesystem::path> ConfigHome() {
     return FromEnvOrHome("XDG_CONFIG_HOME", ".config");
@@ -51,7 +53,9 @@ std::optional<std::filesystem::path> DataHome() {
     return FromEnvOrHome("XDG_DATA_HOME", ".local/share");
 }
 
-std::vector<std::filesystem::path> ConfigDirs() { return ListFromEnv("XDG_CONFIG_DIRS", "/etc/xdg"); }
+std::vector<std::filesystem::path> ConfigDirs() {
+    return ListFromEnv("XDG_CONFIG_DIRS", "/etc/xdg");
+}
 
 std::vector<std::filesystem::path> DataDirs() {
     return ListFromEnv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");

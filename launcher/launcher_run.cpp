@@ -11,8 +11,8 @@ namespace {
 
 bool StartsLauncher(const LaunchPlan& plan, const std::filesystem::path& launcherProgram) {
     std::error_code ignored;
-    return !launcherProgram.empty() && std::filesystem::equivalent(plan.program, launcherProgram,
-                                                                   ignored);
+    return !launcherProgram.empty() &&
+           std::filesystem::equivalent(plan.program, launcherProgram, ignored);
 }
 
 PlannedLaunch PlanItem(const std::filesystem::path& item,

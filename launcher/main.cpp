@@ -27,8 +27,8 @@ std::filesystem::path OwnExecutable() {
 int main(int argc, char** argv) {
     const std::string_view option = argc > 1 ? argv[1] : "";
     const auto self = OwnExecutable();
-    if (argc > 2 || (!option.empty() && option != "--dry-run" && option != "--help" &&
-                     option != "--version")) {
+    if (argc > 2 ||
+        (!option.empty() && option != "--dry-run" && option != "--help" && option != "--version")) {
         std::cerr << "lnvlauncher: unknown option\n" << kUsage;
         return 2;
     }

@@ -2,11 +2,10 @@
 
 #include "system_services.h"
 
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <sys/wait.h>
 
 namespace lunavel {
 namespace {

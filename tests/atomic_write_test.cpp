@@ -2,12 +2,11 @@
 #include "support/fixtures.h"
 #include "support/writer_lists.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
-
-#include <atomic>
-#include <random>
 #include <thread>
 
 extern char** environ;

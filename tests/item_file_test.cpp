@@ -1,10 +1,9 @@
 #include "item_file.h"
 #include "support/fixtures.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <fstream>
 
 namespace lunavel {
 namespace {
@@ -19,9 +18,9 @@ TEST(HideFlag, ReadsOnlyTrueIgnoringCaseAndSurroundingWhitespace) {
         const char* text;
         bool hidden;
     } cases[] = {
-        {"True", true},   {"true", true},  {"TRUE", true},    {"  True\t\n", true},
-        {"\r\ntRuE ", true}, {"False", false}, {"1", false},    {"yes", false},
-        {"", false},      {"Tr ue", false}, {"Truely", false}, {"\vTrue", false},
+        {"True", true},      {"true", true},   {"TRUE", true},    {"  True\t\n", true},
+        {"\r\ntRuE ", true}, {"False", false}, {"1", false},      {"yes", false},
+        {"", false},         {"Tr ue", false}, {"Truely", false}, {"\vTrue", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HideFlagFromText(c.text), c.hidden) << '"' << c.text << '"';
@@ -39,11 +38,14 @@ TEST(ItemDocument, SerializesDeclarationAttributeOrderAndFlags) {
     const auto text = SerializeItemDocument({{"Mail & News", R"(/apps/mail\ app.desktop)", true},
                                              {"Term \"<x>\"", "/usr/bin/xterm", false}});
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<apps>", 0), 0u) << text;
-    EXPECT_NE(text.find(R"(<app appname="Mail &amp; News" path="/apps/mail\ app.desktop" masked="True" />)"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            R"(<app appname="Mail &amp; News" path="/apps/mail\ app.desktop" masked="True" />)"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find(R"(appname="Term &quot;&lt;x>&quot;" path="/usr/bin/xterm" masked="False")"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(R"(appname="Term &quot;&lt;x>&quot;" path="/usr/bin/xterm" masked="False")"),
+        std::string::npos)
         << text;
 }
 
@@ -67,8 +69,10 @@ TEST(ItemDocument, ReadsAppElementsAtAnyDepthInDocumentOrder) {
   <app masked="yes" appname="third"><app appname="inner" path="/four" masked="TRUE"/></app>
 </list>)");
     ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;
-    const std::vector<ItemRecord> expected{
-        {"first", "/one", true}, {"", "/two", false}, {"third", "", false}, {"inner", "/four", true}};
+    const std::vector<ItemRecord> expected{{"first", "/one", true},
+                                           {"", "/two", false},
+                                           {"third", "", false},
+                                           {"inner", "/four", true}};
     EXPECT_EQ(parsed.records, expected);
 }
 
@@ -107,7 +111,8 @@ TEST(ItemDocument, HostileDocumentsGiveAClearOutcome) {
     EXPECT_EQ(entities.records.at(0).appname, "&c;");
     EXPECT_EQ(entities.records.at(0).path, "&x;");
 
-    const auto invalidUtf8 = ParseItemDocument("<apps><app appname=\"\xff\xfe\xc3\" path=\"/\x80\"/></apps>");
+    const auto invalidUtf8 =
+        ParseItemDocument("<apps><app appname=\"\xff\xfe\xc3\" path=\"/\x80\"/></apps>");
     EXPECT_NE(invalidUtf8.kind, Kind::Missing);
 
     const auto withNul = ParseItemDocument(std::string("<apps><app path=\"/a\0b\"/></apps>", 30));
@@ -193,7 +198,8 @@ TEST(ItemFile, OutcomesOfReading) {
     std::filesystem::remove(home.itemFile());
 
     ASSERT_EQ(::mkfifo(home.itemFile().c_str(), 0600), 0);
-    EXPECT_EQ(ReadItemFile().kind, Kind::Unreadable) << "a FIFO neither blocks nor reads as missing";
+    EXPECT_EQ(ReadItemFile().kind, Kind::Unreadable)
+        << "a FIFO neither blocks nor reads as missing";
     std::filesystem::remove(home.itemFile());
 
     // Over the size limit: refused before it is read.

@@ -49,6 +49,12 @@ TEST_F(Launch, FindsTheProgramInPathAndHonoursTheWorkingFolder) {
     WriteDesktopEntry(apps() / "where.desktop", "where",
                       "Path=" + (home_.root() / "work dir").string() + "\n");
     EXPECT_EQ(LaunchAndRead(apps() / "where.desktop"), (home_.root() / "work dir").string() + "\n");
+
+    std::filesystem::remove(marker());
+    WriteScript(home_.root() / "work dir" / "sub" / "local", "pwd > '" + marker().string() + "'");
+    WriteDesktopEntry(apps() / "local.desktop", "sub/local",
+                      "Path=" + (home_.root() / "work dir").string() + "\n");
+    EXPECT_EQ(LaunchAndRead(apps() / "local.desktop"), (home_.root() / "work dir").string() + "\n");
 }
 
 TEST_F(Launch, ExecutableWithShellMetacharactersInItsPathRunsAsAPlainPath) {
@@ -86,7 +92,9 @@ TEST_F(Launch, RefusalsNameThePathAndTheReason) {
     WriteDesktopEntry(apps() / "quote.desktop", "\"true");
     WriteDesktopEntry(apps() / "code.desktop", "true %z");
     WriteDesktopEntry(apps() / "nopath.desktop", "true", "Path=/lunavel/no/such/folder\n");
-    WriteFile(apps() / "binary.desktop", std::string("\x7f" "ELF\0\0\0", 7));
+    WriteFile(apps() / "binary.desktop", std::string("\x7f"
+                                                     "ELF\0\0\0",
+                                                     7));
 
     const struct {
         std::string item;

@@ -1,9 +1,8 @@
 #include "item_file.h"
 #include "support/fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
 

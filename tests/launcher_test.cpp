@@ -2,9 +2,8 @@
 #include "launcher_run.h"
 #include "support/fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
 
@@ -56,22 +55,31 @@ TEST_F(LauncherRun, LaunchesEveryItemInFileOrder) {
         WriteDesktopEntry(apps() / (std::string(name) + ".desktop"),
                           (apps() / "mark").string() + " " + name + " %U");
     }
-    WriteScript(apps() / "My Tool.AppImage", "exec '" + (apps() / "mark").string() + "' fourth");
+    // Shell metacharacters in a stored path are plain characters of a file name.
+    const std::string hostile = "My Tool; $(touch pwned) `touch pwned` | & > < 'q' \"dq\".AppImage";
+    WriteScript(apps() / hostile, "exec '" + (apps() / "mark").string() + "' fourth");
+    std::string stored = (apps() / hostile).string();
+    for (auto space = stored.find(' '); space != std::string::npos;
+         space = stored.find(' ', space + 2)) {
+        stored.insert(space, "\\");
+    }
     ASSERT_TRUE(WriteItemFile({{"first", (apps() / "first.desktop").string(), false},
                                {"second", (apps() / "second.desktop").string(), true},
                                {"third", (apps() / "third.desktop").string(), false},
-                               {"fourth", (apps() / "My\\ Tool.AppImage").string(), true}}));
+                               {"fourth", stored, true}}));
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(messages_, std::vector<std::string>{});
     EXPECT_EQ(StartedInOrder(4), (std::vector<std::string>{"first", "second", "third", "fourth"}));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    EXPECT_FALSE(std::filesystem::exists(apps() / "pwned"));
 }
 
 TEST_F(LauncherRun, AFailureIsShownAndTheNextItemWaitsForIt) {
     WriteMarkerScript(apps() / "mark", marker());
     WriteDesktopEntry(apps() / "after.desktop", (apps() / "mark").string() + " after");
     const auto gone = apps() / "gone.desktop";
-    ASSERT_TRUE(WriteItemFile({{"gone", gone.string(), false},
-                               {"after", (apps() / "after.desktop").string(), false}}));
+    ASSERT_TRUE(WriteItemFile(
+        {{"gone", gone.string(), false}, {"after", (apps() / "after.desktop").string(), false}}));
     bool afterStartedBeforeDismissal = false;
     const int status = RunLauncher(
         [&](const std::string& text) {
@@ -90,9 +98,9 @@ TEST_F(LauncherRun, AFailureIsShownAndTheNextItemWaitsForIt) {
 
 TEST_F(LauncherRun, MessagesForTheItemFileOutcomes) {
     EXPECT_EQ(Run(), 1) << "no item file: nothing to do, and no process left behind";
-    EXPECT_EQ(messages_, std::vector<std::string>{
-                             "Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer "
-                             "l'Assistant de configuration."});
+    EXPECT_EQ(messages_,
+              std::vector<std::string>{"Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer "
+                                       "l'Assistant de configuration."});
 
     messages_.clear();
     WriteFile(home_.itemFile(), "<apps><app path='/bin/true'></apps>");
@@ -117,8 +125,8 @@ TEST_F(LauncherRun, MessagesForTheItemFileOutcomes) {
 TEST_F(LauncherRun, EmptyPathAndTheLauncherItselfAreRefused) {
     WriteMarkerScript(apps() / "fake-launcher", marker());
     WriteDesktopEntry(apps() / "self.desktop", (apps() / "fake-launcher").string());
-    ASSERT_TRUE(WriteItemFile({{"empty", "", false},
-                               {"self", (apps() / "self.desktop").string(), false}}));
+    ASSERT_TRUE(
+        WriteItemFile({{"empty", "", false}, {"self", (apps() / "self.desktop").string(), false}}));
     EXPECT_EQ(Run(apps() / "fake-launcher"), 0);
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_EQ(messages_[0], "Error: The item has no path; add the application again.");
@@ -137,7 +145,8 @@ TEST_F(LauncherRun, DryRunPrintsEachItemsCommandAndStartsNothing) {
     EXPECT_EQ(DryRun(out, err, "/nonexistent/lnvlauncher"), 0);
     EXPECT_EQ(out.str(), "'" + (apps() / "mark").string() +
                              "' 'two words' ''\\'''\\''' (in '/tmp') (hidden)\n"
-                             "Error: \"" + (apps() / "b.desktop").string() +
+                             "Error: \"" +
+                             (apps() / "b.desktop").string() +
                              "\" does not exist; it may have been moved or uninstalled.\n");
     EXPECT_EQ(err.str(), "");
     EXPECT_FALSE(std::filesystem::exists(marker()));

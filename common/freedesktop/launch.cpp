@@ -3,14 +3,13 @@
 #include "file_io.h"
 #include "system_services.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 
 extern char** environ;
 
@@ -65,12 +64,11 @@ LoadedEntry LoadApplicationEntry(const std::filesystem::path& item) {
     }
     auto entry = DesktopEntry::Parse(contents.text);
     if (!entry.hasGroup()) {
-        return {{}, Error(LaunchError::Kind::NotApplication, item,
-                          "it has no [Desktop Entry] group")};
+        return {{},
+                Error(LaunchError::Kind::NotApplication, item, "it has no [Desktop Entry] group")};
     }
     if (entry.string("Type") != "Application") {
-        return {{}, Error(LaunchError::Kind::NotApplication, item,
-                          "its Type is not Application")};
+        return {{}, Error(LaunchError::Kind::NotApplication, item, "its Type is not Application")};
     }
     if (entry.string("Exec").empty()) {
         return {{}, Error(LaunchError::Kind::NotApplication, item, "it has no Exec line")};
@@ -92,18 +90,21 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item) {
     if (!split.error.empty()) {
         return {{}, Error(LaunchError::Kind::InvalidExec, item, split.error)};
     }
-    auto command = ExpandFieldCodes(
-        split.words, {entry.string("Name"), entry.string("Icon"), item.string()});
+    auto command =
+        ExpandFieldCodes(split.words, {entry.string("Name"), entry.string("Icon"), item.string()});
     if (!command.error.empty()) {
         return {{}, Error(LaunchError::Kind::InvalidExec, item, command.error)};
-    }
-    const auto program = FindProgram(command.argv.front());
-    if (!program) {
-        return {{}, Error(LaunchError::Kind::ProgramNotFound, item, command.argv.front())};
     }
     std::filesystem::path folder = entry.string("Path");
     if (!folder.empty() && !std::filesystem::is_directory(folder)) {
         return {{}, Error(LaunchError::Kind::WorkingFolder, item, folder.string())};
+    }
+    // A relative program path counts from the working folder, where the program will start.
+    const std::filesystem::path name = command.argv.front();
+    const auto program = FindProgram(
+        name.is_relative() && name.has_parent_path() ? (folder / name).string() : name.string());
+    if (!program) {
+        return {{}, Error(LaunchError::Kind::ProgramNotFound, item, command.argv.front())};
     }
     return {{*program, std::move(command.argv), std::move(folder)}, std::nullopt};
 }
@@ -120,9 +121,8 @@ public:
     SpawnAttributes() {
         ::posix_spawnattr_init(&attributes_);
         // Own session: the program outlives the launcher and the terminal it may have come from.
-        ::posix_spawnattr_setflags(&attributes_,
-                                   POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                       POSIX_SPAWN_SETSIGDEF);
+        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                     POSIX_SPAWN_SETSIGDEF);
         sigset_t none;
         sigemptyset(&none);
         ::posix_spawnattr_setsigmask(&attributes_, &none);
@@ -163,8 +163,12 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
     if (name.empty()) {
         return std::nullopt;
     }
+    // Absolute, so that a working folder set for the launch cannot change what runs.
+    std::error_code ignored;
     if (name.find('/') != std::string::npos) {
-        return IsExecutableFile(name) ? std::optional<std::filesystem::path>(name) : std::nullopt;
+        return IsExecutableFile(name)
+                   ? std::optional<std::filesystem::path>(std::filesystem::absolute(name, ignored))
+                   : std::nullopt;
     }
     const char* pathVariable = std::getenv("PATH");
     std::string_view list = pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
@@ -174,7 +178,7 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
         // An empty entry means the current folder, as for execvp.
         const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
         if (IsExecutableFile(candidate)) {
-            return candidate;
+            return std::filesystem::absolute(candidate, ignored);
         }
         if (colon == std::string_view::npos) {
             return std::nullopt;
@@ -201,9 +205,8 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
     const SpawnAttributes attributes;
     const SpawnFileActions actions(plan.workingFolder);
     pid_t pid = -1;
-    const int error =
-        ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(), argv.data(),
-                      environ);
+    const int error = ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(),
+                                    argv.data(), environ);
     if (error != 0) {
         return {-1, LaunchError{LaunchError::Kind::ExecFailed, item,
                                 plan.program.string() + ": " + ErrnoText(error)}};
@@ -220,7 +223,9 @@ LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t 
     return StartPlannedLaunch(planned.plan, item.string(), options);
 }
 
-bool IsApplication(const std::filesystem::path& item) { return !PlanLaunch(item).error; }
+bool IsApplication(const std::filesystem::path& item) {
+    return !PlanLaunch(item).error;
+}
 
 std::string ErrorDescription(const LaunchError& error) {
     const auto item = "\"" + error.path + "\"";

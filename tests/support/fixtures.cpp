@@ -1,16 +1,15 @@
 #include "fixtures.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -77,11 +76,10 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void WriteScript(const std::filesystem::path& path, const std::string& body) {
     WriteFile(path, "#!/bin/sh\n" + body + "\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all |
-                                           std::filesystem::perms::group_read |
-                                           std::filesystem::perms::group_exec |
-                                           std::filesystem::perms::others_read |
-                                           std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
 }
 
 void WriteMarkerScript(const std::filesystem::path& path, const std::filesystem::path& marker) {
@@ -91,8 +89,8 @@ void WriteMarkerScript(const std::filesystem::path& path, const std::filesystem:
 void WriteDesktopEntry(const std::filesystem::path& path, const std::string& exec,
                        const std::string& extraLines) {
     // Extra lines come first: the first occurrence of a key wins.
-    WriteFile(path, "[Desktop Entry]\n" + extraLines + "Type=Application\nName=" +
-                        path.stem().string() + "\nExec=" + exec + "\n");
+    WriteFile(path, "[Desktop Entry]\n" + extraLines +
+                        "Type=Application\nName=" + path.stem().string() + "\nExec=" + exec + "\n");
 }
 
 bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds deadline) {
