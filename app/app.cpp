@@ -1,11 +1,74 @@
 #include "app.h"
 
+#include "locale_probe.h"
+#include "mainwindow/item_list.h"
+#include "mainwindow/item_list_box.h"
+#include "mainwindow/window1.h"
+#include "texts.h"
+#include "wizard/window2.h"
+
+#include <QMessageBox>
+
 namespace lunavel {
+namespace {
+
+QString UnreadableMessage(bool french) {
+    return french ? QStringLiteral("Le fichier lunavel.xql n'a pas pu être lu ; la liste reste "
+                                   "vide.\n\n")
+                  : QStringLiteral("The file lunavel.xql could not be read; the list stays "
+                                   "empty.\n\n");
+}
+
+} // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Lunavel"));
-    setApplicationDisplayName(QStringLiteral("Lunavel!"));
     setApplicationVersion(QStringLiteral("1.1.1"));
+}
+
+App::~App() {
+    // A window already deleted with its owner has left a null pointer behind.
+    for (const QPointer<QWidget>& window : keptWindows_) {
+        delete window.data();
+    }
+}
+
+void App::KeepUntilExit(QWidget& window) {
+    keptWindows_.append(&window);
+}
+
+void App::Event_Opening() {
+    LangFR = IsFrenchLocale(LocaleProbe());
+    ApplyCatalogue(Window1::Instance());
+    ShowItemFile(ReadItemFile());
+}
+
+void App::ShowItemFile(const ItemFileOutcome& outcome) {
+    using Kind = ItemFileOutcome::Kind;
+    if (outcome.kind == Kind::Missing) {
+        Window2::Instance().show();
+        return;
+    }
+    QTreeWidget& list = Window1::Instance().ListBox1();
+    ShowLoadedItems(list, outcome.records);
+    const QString error = QString::fromStdString(outcome.error);
+    switch (outcome.kind) {
+    case Kind::Malformed:
+        ShowStartMessage(QStringLiteral("XML error: ") + error);
+        break;
+    case Kind::Unreadable:
+        ShowStartMessage(UnreadableMessage(LangFR) + error);
+        break;
+    case Kind::Missing:
+    case Kind::Read:
+        break;
+    }
+}
+
+void App::ShowStartMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("StartMessage"));
+    box.exec();
 }
 
 } // namespace lunavel

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "item_file.h"
+
 #include <QApplication>
+#include <QList>
+#include <QPointer>
 
 namespace lunavel {
 
@@ -10,14 +14,31 @@ class App : public QApplication {
 
 public:
     App(int& argc, char** argv);
+    ~App() override;
 
     // The running App; only valid while one exists.
     static App& Instance() { return *static_cast<App*>(QCoreApplication::instance()); }
+
+    // The start: language from the locale, English texts when needed, then the item file: its
+    // rows in the main list, or the setup wizard when there is none.
+    void Event_Opening();
+
+    // Deletes the window when the application object ends, while Qt can still release it.
+    void KeepUntilExit(QWidget& window);
+
+    // Kept apart from Qt's display name, which Qt would append to every window title.
+    static QString DisplayName() { return QStringLiteral("Lunavel!"); }
 
     // Interface language, fixed once at start: French when true.
     bool LangFR = true;
     // True while the main list holds no edit that has not been saved.
     bool SavedChange = true;
+
+private:
+    void ShowItemFile(const ItemFileOutcome& outcome);
+    void ShowStartMessage(const QString& text);
+
+    QList<QPointer<QWidget>> keptWindows_;
 };
 
 } // namespace lunavel

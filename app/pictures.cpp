@@ -4,7 +4,7 @@
 
 namespace lunavel {
 
-const QIcon& NamedPicture(const QString& name) {
+QIcon NamedPicture(const QString& name) {
     static QHash<QString, QIcon> loaded;
     auto found = loaded.find(name);
     if (found == loaded.end()) {

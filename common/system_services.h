@@ -1,5 +1,7 @@
 #pragma once
 
+#include "status.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -71,5 +73,10 @@ bool IsApplication(const std::filesystem::path& item);
 
 // The program that a bare name or a path stands for, looked up in PATH as execvp would.
 std::optional<std::filesystem::path> FindProgram(const std::string& name);
+
+// Opens the desktop's own startup-applications tool (GNOME, KDE, Xfce; the current desktop's
+// first), else the user's autostart folder with xdg-open. Returns once one has started, or says
+// why none could be opened.
+Status OpenLoginItemsSettings();
 
 } // namespace lunavel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace lunavel {
+
+// The control of that object name inside `window` itself, not inside a window it owns: the
+// wizard floats over the main window and has controls of the same names.
+template <typename Control = QWidget>
+Control* FindControl(const QWidget& window, const QString& name) {
+    for (Control* control : window.findChildren<Control*>(name)) {
+        if (control->window() == &window) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace lunavel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lunavel {
+
+// The user's locale as the environment gives it: the first non-empty of LC_ALL, LC_MESSAGES and
+// LANG; empty when none is set.
+std::string LocaleProbe();
+
+// French when the locale text holds "fr" anywhere, in any letter case: fr_FR, fr_CA, en_FR.
+bool IsFrenchLocale(std::string_view locale);
+
+} // namespace lunavel

@@ -1,0 +1,242 @@
+#include "window2.h"
+
+#include "app.h"
+#include "mainwindow/window1.h"
+#include "picture_canvas.h"
+#include "system_services.h"
+#include "texts.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+namespace lunavel {
+namespace {
+
+constexpr Qt::WindowFlags kWindowKind =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint;
+
+const QString kNotDone = QStringLiteral("check_grey");
+const QString kSucceeded = QStringLiteral("tick_green");
+const QString kFailed = QStringLiteral("tick_red");
+
+template <typename Control>
+Control* Place(QWidget& window, const char* name, const QRect& geometry) {
+    auto* control = new Control(&window);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+void SetTextColour(QLabel& label, const QColor& colour) {
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label.setPalette(palette);
+}
+
+// The labels are black as built; on a dark window background black would be unreadable, so
+// there they keep the palette's own text colour.
+QLabel* PlaceLabel(QWidget& window, const char* name, const QRect& geometry) {
+    auto* label = Place<QLabel>(window, name, geometry);
+    const QPalette& palette = window.palette();
+    if (palette.color(QPalette::Window).lightness() >= 128) {
+        SetTextColour(*label, Qt::black);
+    }
+    return label;
+}
+
+} // namespace
+
+Window2& Window2::Instance() {
+    static QPointer<Window2> instance;
+    if (instance.isNull()) {
+        instance = new Window2(&Window1::Instance());
+    }
+    return *instance;
+}
+
+Window2::Window2(QWidget* parent) : QWidget(parent, kWindowKind) {
+    setObjectName(QStringLiteral("Window2"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Assistant de configuration automatique"));
+    setFixedSize(680, 446);
+    BuildLayout();
+    PutCatalogueTexts(*this, true);
+
+    for (const StepControls& step : steps_) {
+        step.canvas->setPicture(kNotDone);
+        step.button->setEnabled(step.button == steps_.front().button);
+    }
+    btnClose_->setEnabled(false);
+    MakeDefault(steps_.front().button);
+
+    // The step buttons are wired by the steps themselves.
+    connect(btnClose_, &QPushButton::clicked, this, &Window2::Btn_Close_Pressed);
+    connect(btnCancel_, &QPushButton::clicked, this, &Window2::Btn_Cancel_Pressed);
+    connect(btnOpenPreferences_, &QPushButton::clicked, this,
+            &Window2::Btn_OpenPreferences_Pressed);
+
+    ApplyCatalogue(*this);
+}
+
+void Window2::BuildLayout() {
+    auto* label5 = PlaceLabel(*this, "Label5", {35, 20, 585, 55});
+    label5->setWordWrap(true);
+    label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* canvas1 = Place<PictureCanvas>(*this, "Canvas1", {35, 87, 32, 32});
+    PlaceLabel(*this, "Label1", {86, 99, 412, 20});
+    auto* btnImportItems = Place<QPushButton>(*this, "Btn_importItems", {540, 99, 80, 20});
+    auto* canvas2 = Place<PictureCanvas>(*this, "Canvas2", {35, 147, 32, 32});
+    label2_ = PlaceLabel(*this, "Label2", {86, 159, 442, 20});
+    auto* btnSaveItems = Place<QPushButton>(*this, "Btn_SaveItems", {540, 159, 80, 20});
+    auto* canvas3 = Place<PictureCanvas>(*this, "Canvas3", {35, 207, 32, 32});
+    label3_ = PlaceLabel(*this, "Label3", {86, 219, 412, 20});
+    auto* btnDeleteItems = Place<QPushButton>(*this, "Btn_DeleteItems", {540, 219, 80, 20});
+    auto* canvas4 = Place<PictureCanvas>(*this, "Canvas4", {35, 267, 32, 32});
+    PlaceLabel(*this, "Label4", {86, 279, 412, 20});
+    btnAddItems_ = Place<QPushButton>(*this, "Btn_AddItems", {539, 279, 80, 20});
+
+    auto* separator1 = Place<QFrame>(*this, "Separator1", {20, 360, 636, 20});
+    separator1->setFrameShape(QFrame::HLine);
+    separator1->setFrameShadow(QFrame::Sunken);
+
+    btnOpenPreferences_ = Place<QPushButton>(*this, "Btn_OpenPreferences", {35, 392, 200, 20});
+    btnCancel_ = Place<QPushButton>(*this, "Btn_Cancel", {348, 392, 150, 20});
+    btnClose_ = Place<QPushButton>(*this, "Btn_Close", {510, 392, 150, 20});
+
+    steps_ = {{{canvas1, btnImportItems, btnSaveItems},
+               {canvas2, btnSaveItems, btnDeleteItems},
+               {canvas3, btnDeleteItems, btnAddItems_},
+               {canvas4, btnAddItems_, btnClose_}}};
+}
+
+void Window2::ApplyStepResult(WizardStep step, StepResult result) {
+    const StepControls& controls = steps_.at(static_cast<std::size_t>(step));
+    switch (result) {
+    case StepResult::NoResult:
+        return;
+    case StepResult::Failure:
+        controls.canvas->setPicture(kFailed);
+        return;
+    case StepResult::Success:
+    case StepResult::NothingImported:
+        controls.canvas->setPicture(kSucceeded);
+        controls.button->setEnabled(false);
+        if (result == StepResult::NothingImported && step == WizardStep::Import) {
+            SkipSaveAndDelete();
+            return;
+        }
+        controls.next->setEnabled(true);
+        MakeDefault(controls.next);
+        return;
+    }
+}
+
+void Window2::SkipSaveAndDelete() {
+    const QColor grey(0x80, 0x80, 0x80);
+    SetTextColour(*label2_, grey);
+    SetTextColour(*label3_, grey);
+    // Enabled, but not the default: Return does not add the launcher unasked.
+    btnAddItems_->setEnabled(true);
+}
+
+void Window2::MakeDefault(const QPushButton* button) {
+    for (const StepControls& step : steps_) {
+        step.button->setDefault(step.button == button);
+    }
+    btnClose_->setDefault(btnClose_ == button);
+}
+
+QPushButton* Window2::DefaultButton() const {
+    for (const StepControls& step : steps_) {
+        if (step.button->isDefault()) {
+            return step.button;
+        }
+    }
+    return btnClose_->isDefault() ? btnClose_ : nullptr;
+}
+
+void Window2::Btn_Close_Pressed() {
+    const bool french = App::Instance().LangFR;
+    QMessageBox dialog(QMessageBox::Warning, QString(),
+                       french ? QStringLiteral("La configuration est maintenant terminée !")
+                              : QStringLiteral("The setup is now complete!"),
+                       QMessageBox::NoButton, this);
+    dialog.setInformativeText(
+        french ? QStringLiteral("Vous pouvez commencer par ajouter ou supprimer des applications "
+                                "avant de redémarrer votre Mac.")
+               : QStringLiteral(
+                     "You can start by adding or removing apps before restarting your Mac."));
+    QPushButton* action =
+        dialog.addButton(french ? QStringLiteral("J'ai compris") : QStringLiteral("I got it"),
+                         QMessageBox::AcceptRole);
+    dialog.setDefaultButton(action);
+    dialog.exec();
+    if (dialog.clickedButton() == action) {
+        close();
+    }
+}
+
+void Window2::Btn_Cancel_Pressed() {
+    close();
+}
+
+void Window2::Btn_OpenPreferences_Pressed() {
+    const Status opened = OpenLoginItemsSettings();
+    if (opened) {
+        return;
+    }
+    const bool french = App::Instance().LangFR;
+    QMessageBox message(
+        QMessageBox::Warning, QString(),
+        french ? QStringLiteral("Les réglages des éléments d'ouverture n'ont pas pu être ouverts.")
+               : QStringLiteral("The login items settings could not be opened."),
+        QMessageBox::Ok, this);
+    message.setInformativeText(QString::fromStdString(opened.error()));
+    message.exec();
+}
+
+void Window2::Event_MouseEnter() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void Window2::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    Event_MouseEnter();
+}
+
+void Window2::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        btnCancel_->click();
+        return;
+    }
+    // A plain window has no default button of its own, unlike a dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QPushButton* button = DefaultButton();
+        if (button != nullptr && button->isEnabled()) {
+            button->click();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Window2::showEvent(QShowEvent* event) {
+    // First shown at the centre of the main window, or of the screen while that is hidden.
+    if (!testAttribute(Qt::WA_Moved)) {
+        const QWidget* owner = parentWidget();
+        const QRect area = owner != nullptr && owner->isVisible() ? owner->frameGeometry()
+                                                                  : screen()->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    QWidget::showEvent(event);
+}
+
+} // namespace lunavel

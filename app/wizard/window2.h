@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QPushButton;
+
+namespace lunavel {
+
+class PictureCanvas;
+
+// The wizard's four steps, in the only order in which they can be taken.
+enum class WizardStep { Import, Save, Delete, AddLauncher };
+
+// How a step ended.
+enum class StepResult {
+    Success,
+    // The import's success without any row: the save and delete steps are skipped. For any other
+    // step it counts as Success.
+    NothingImported,
+    // The step stays available to be tried again.
+    Failure,
+    // The step stopped before it had a result.
+    NoResult,
+};
+
+// The setup wizard: takes the user once from the desktop's login items to Lunavel's launcher.
+class Window2 : public QWidget {
+    Q_OBJECT
+
+public:
+    // The wizard, created over the main window on first use; closing it destroys it.
+    static Window2& Instance();
+
+    // Shows how a step ended: its picture, which buttons are enabled, which one is the default.
+    void ApplyStepResult(WizardStep step, StepResult result);
+
+    void Btn_Close_Pressed();
+    void Btn_Cancel_Pressed();
+    void Btn_OpenPreferences_Pressed();
+    void Event_MouseEnter();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    explicit Window2(QWidget* parent);
+
+    struct StepControls {
+        PictureCanvas* canvas = nullptr;
+        QPushButton* button = nullptr;
+        QPushButton* next = nullptr; // enabled and made the default when the step succeeds
+    };
+
+    void BuildLayout();
+    void MakeDefault(const QPushButton* button);
+    QPushButton* DefaultButton() const;
+    void SkipSaveAndDelete();
+
+    QLabel* label2_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QPushButton* btnAddItems_ = nullptr;
+    QPushButton* btnOpenPreferences_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    QPushButton* btnClose_ = nullptr;
+    // Canvas, button and next button of each step, in step order.
+    std::array<StepControls, 4> steps_;
+};
+
+} // namespace lunavel

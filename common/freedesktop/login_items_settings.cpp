@@ -1,0 +1,129 @@
+// Opening the desktop's own place for the programs started at login.
+#include "system_services.h"
+#include "xdg_dirs.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+
+namespace lunavel {
+namespace {
+
+struct SettingsTool {
+    std::string_view desktop; // as XDG_CURRENT_DESKTOP names it
+    std::string_view program;
+    std::string_view argument; // empty: none
+};
+
+// Each edits the same XDG autostart folder, so any installed one serves in any session.
+constexpr std::array kSettingsTools{
+    SettingsTool{"GNOME", "gnome-session-properties", ""},
+    SettingsTool{"KDE", "systemsettings", "kcm_autostart"},
+    SettingsTool{"KDE", "systemsettings5", "kcm_autostart"},
+    SettingsTool{"XFCE", "xfce4-session-settings", ""},
+};
+
+bool SameDesktop(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string_view> CurrentDesktops() {
+    const char* value = std::getenv("XDG_CURRENT_DESKTOP");
+    std::string_view list = value != nullptr ? value : "";
+    std::vector<std::string_view> desktops;
+    while (!list.empty()) {
+        const auto colon = list.find(':');
+        desktops.push_back(list.substr(0, colon));
+        list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
+    }
+    return desktops;
+}
+
+void AddOnce(std::vector<SettingsTool>& tools, const SettingsTool& tool) {
+    if (std::ranges::none_of(
+            tools, [&](const SettingsTool& taken) { return taken.program == tool.program; })) {
+        tools.push_back(tool);
+    }
+}
+
+// The tools of the current desktops first, in the variable's order, then all the others.
+std::vector<SettingsTool> ToolsInPreferredOrder() {
+    std::vector<SettingsTool> ordered;
+    for (const auto desktop : CurrentDesktops()) {
+        for (const auto& tool : kSettingsTools) {
+            if (SameDesktop(tool.desktop, desktop)) {
+                AddOnce(ordered, tool);
+            }
+        }
+    }
+    for (const auto& tool : kSettingsTools) {
+        AddOnce(ordered, tool);
+    }
+    return ordered;
+}
+
+std::optional<LaunchPlan> PlanTool(const SettingsTool& tool) {
+    const auto program = FindProgram(std::string(tool.program));
+    if (!program) {
+        return std::nullopt;
+    }
+    LaunchPlan plan{*program, {std::string(tool.program)}, {}};
+    if (!tool.argument.empty()) {
+        plan.argv.emplace_back(tool.argument);
+    }
+    return plan;
+}
+
+Status Start(const LaunchPlan& plan, const std::string& what) {
+    const auto started = StartPlannedLaunch(plan, what, kLaunchPlain);
+    return started ? Status::Ok() : Status::Failure(ErrorDescription(*started.error));
+}
+
+Status OpenAutostartFolder() {
+    const auto configHome = ConfigHome();
+    if (!configHome) {
+        return Status::Failure(
+            "The autostart folder cannot be found: neither XDG_CONFIG_HOME nor HOME is set.");
+    }
+    const auto folder = *configHome / "autostart";
+    const auto opener = FindProgram("xdg-open");
+    if (!opener) {
+        return Status::Failure("No startup-applications tool is installed, nor xdg-open to show "
+                               "the autostart folder \"" +
+                               folder.string() + "\".");
+    }
+    // A fresh account has no autostart folder yet; the file manager needs one to show.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return Status::Failure("The autostart folder \"" + folder.string() +
+                               "\" cannot be created: " + error.message() + ".");
+    }
+    return Start({*opener, {"xdg-open", folder.string()}, {}}, folder.string());
+}
+
+} // namespace
+
+Status OpenLoginItemsSettings() {
+    for (const auto& tool : ToolsInPreferredOrder()) {
+        const auto plan = PlanTool(tool);
+        // A tool that is installed but refuses to run gives way to the next one.
+        if (plan && Start(*plan, std::string(tool.program))) {
+            return Status::Ok();
+        }
+    }
+    return OpenAutostartFolder();
+}
+
+} // namespace lunavel

@@ -1,0 +1,228 @@
+#include "app.h"
+#include "controls.h"
+#include "locale_probe.h"
+#include "mainwindow/item_list.h"
+#include "mainwindow/window1.h"
+#include "pictures.h"
+#include "support/app_fixture.h"
+#include "texts.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+
+class StartTest : public AppStart {};
+
+bool ShowsCross(const QTreeWidgetItem& row) {
+    return row.icon(kNameColumn).cacheKey() == NamedPicture(QStringLiteral("cross")).cacheKey();
+}
+
+QColor CentreColour(const QIcon& icon) {
+    return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+TEST_F(StartTest, ItemFileFillsTheListInFileOrderWithoutWizard) {
+    const auto apps = home_.root() / "apps";
+    const auto iconFile = home_.root() / "red.png";
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(iconFile.string())));
+    WriteDesktopEntry(apps / "editor.desktop", "true", "Icon=" + iconFile.string() + "\n");
+    WriteScript(apps / "My Tool.sh", "exit 0");
+    const std::string toolTag = (apps / "My\\ Tool.sh").string();
+    WriteItems("<app appname=\"Éditeur\" path=\"" + (apps / "editor.desktop").string() +
+               "\" masked=\"True\" />\n"
+               "<app appname=\"My Tool\" path=\"" +
+               toolTag +
+               "\" />\n"
+               "<app appname=\"Gone\" path=\"" +
+               (apps / "gone.desktop").string() + "\" masked=\"False\" />\n");
+    ModalAnswerer answerer(QStringLiteral("OK"));
+
+    Start();
+
+    QTreeWidget& list = List();
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    const struct {
+        QString name;
+        std::string tag;
+        Qt::CheckState hide;
+    } expected[] = {
+        {QStringLiteral("Éditeur"), (apps / "editor.desktop").string(), Qt::Checked},
+        {QStringLiteral("My Tool"), toolTag, Qt::Unchecked},
+        {QStringLiteral("Gone"), (apps / "gone.desktop").string(), Qt::Unchecked},
+    };
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        const QTreeWidgetItem& row = *list.topLevelItem(index);
+        EXPECT_EQ(row.text(kNameColumn), expected[index].name);
+        EXPECT_EQ(row.text(kTypeColumn), QStringLiteral("Application"));
+        EXPECT_EQ(StoredPathOfRow(row).toStdString(), expected[index].tag);
+        EXPECT_EQ(row.checkState(kHideColumn), expected[index].hide);
+    }
+    EXPECT_EQ(CentreColour(list.topLevelItem(0)->icon(kNameColumn)), QColor(Qt::red));
+    EXPECT_FALSE(ShowsCross(*list.topLevelItem(0)));
+    EXPECT_FALSE(list.topLevelItem(1)->icon(kNameColumn).isNull());
+    EXPECT_FALSE(ShowsCross(*list.topLevelItem(1)));
+    EXPECT_TRUE(ShowsCross(*list.topLevelItem(2)));
+
+    EXPECT_FALSE(WizardShown());
+    EXPECT_TRUE(answerer.answered().isEmpty());
+    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_EQ(ItemRecordsFromRows(list),
+              (std::vector<ItemRecord>{{"Éditeur", expected[0].tag, true},
+                                       {"My Tool", toolTag, false},
+                                       {"Gone", expected[2].tag, false}}));
+}
+
+TEST_F(StartTest, MissingItemFileOpensTheWizardInEnglishOverAnEmptyList) {
+    SetLocale("en_GB.UTF-8");
+
+    Start();
+
+    EXPECT_FALSE(App::Instance().LangFR);
+    EXPECT_TRUE(WizardShown());
+    EXPECT_EQ(List().topLevelItemCount(), 0);
+    const QTreeWidgetItem& headings = *List().headerItem();
+    EXPECT_EQ(headings.text(0), QStringLiteral("Item"));
+    EXPECT_EQ(headings.text(1), QStringLiteral("Type"));
+    EXPECT_EQ(headings.text(2), QStringLiteral("Hide"));
+    const auto* wizard = Window1::Instance().findChild<QWidget*>(QStringLiteral("Window2"));
+    ASSERT_NE(wizard, nullptr);
+    const auto* finish = FindControl<QPushButton>(*wizard, QStringLiteral("Btn_Close"));
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->text(), QStringLiteral("Finish"));
+    EXPECT_TRUE(App::Instance().SavedChange);
+}
+
+TEST_F(StartTest, EveryCatalogueRowNamesAControlOfItsWindow) {
+    Start();
+    ASSERT_TRUE(WizardShown());
+    const QWidget& main = Window1::Instance();
+    const QWidget* wizard = main.findChild<QWidget*>(QStringLiteral("Window2"));
+    ASSERT_NE(wizard, nullptr);
+
+    for (const CatalogueRow& row : Catalogue()) {
+        const QString window = QString::fromUtf8(row.window.data(), qsizetype(row.window.size()));
+        const QString control =
+            QString::fromUtf8(row.control.data(), qsizetype(row.control.size()));
+        SCOPED_TRACE((window + QLatin1Char('.') + control).toStdString());
+        const QWidget* owner = window == main.objectName() ? &main : wizard;
+        ASSERT_EQ(owner->objectName(), window);
+        const QWidget* found = FindControl(*owner, control);
+        ASSERT_NE(found, nullptr);
+        switch (row.property) {
+        case TextProperty::Text:
+            EXPECT_NE(qobject_cast<const QLabel*>(found), nullptr);
+            break;
+        case TextProperty::Caption:
+            EXPECT_NE(qobject_cast<const QAbstractButton*>(found), nullptr);
+            break;
+        case TextProperty::ColumnHeadings:
+            EXPECT_NE(qobject_cast<const QTreeWidget*>(found), nullptr);
+            break;
+        }
+    }
+}
+
+TEST_F(StartTest, EmptyItemFileGivesAnEmptyListWithoutMessageOrWizard) {
+    WriteItems("");
+    ModalAnswerer answerer(QStringLiteral("OK"));
+
+    Start();
+
+    EXPECT_EQ(List().topLevelItemCount(), 0);
+    EXPECT_FALSE(WizardShown());
+    EXPECT_TRUE(answerer.answered().isEmpty());
+}
+
+TEST_F(StartTest, MalformedItemFileIsReportedThenTheListIsEmptied) {
+    SetLocale("en_GB.UTF-8");
+    const std::string broken = "<?xml version=\"1.0\"?>\n<apps><app appname=\"A\"";
+    WriteFile(home_.itemFile(), broken);
+    AppendItemRows(List(),
+                   {{QStringLiteral("Old"), kApplicationType, QStringLiteral("/old"), false, {}}});
+    ModalAnswerer answerer(QStringLiteral("OK"));
+
+    Start();
+
+    ASSERT_EQ(answerer.answered().size(), 1);
+    const ModalRecord& message = answerer.answered().front();
+    EXPECT_EQ(message.className, QStringLiteral("QMessageBox"));
+    ASSERT_FALSE(message.texts.isEmpty());
+    EXPECT_TRUE(message.texts.front().startsWith(QStringLiteral("XML error: ")))
+        << message.texts.front().toStdString();
+    EXPECT_GT(message.texts.front().size(), QStringLiteral("XML error: ").size());
+    EXPECT_TRUE(message.pressed);
+    EXPECT_EQ(List().topLevelItemCount(), 0);
+    EXPECT_FALSE(WizardShown());
+    EXPECT_EQ(ReadFile(home_.itemFile()), broken);
+}
+
+TEST_F(StartTest, UnreadableItemFileIsReportedInTheUsersLanguage) {
+    const struct {
+        const char* lang;
+        QString begins;
+    } cases[] = {
+        {"fr_FR.UTF-8", QStringLiteral("Le fichier lunavel.xql n'a pas pu être lu")},
+        {"en_GB.UTF-8", QStringLiteral("The file lunavel.xql could not be read")},
+    };
+    // A folder where the file should be cannot be read as one.
+    std::filesystem::create_directories(home_.itemFile());
+    for (const auto& [lang, begins] : cases) {
+        SCOPED_TRACE(lang);
+        SetLocale(lang);
+        ModalAnswerer answerer(QStringLiteral("OK"));
+
+        Start();
+
+        ASSERT_EQ(answerer.answered().size(), 1);
+        const QString text = answerer.answered().front().texts.value(0);
+        EXPECT_TRUE(text.startsWith(begins)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(home_.itemFile().string())));
+        EXPECT_EQ(List().topLevelItemCount(), 0);
+        EXPECT_FALSE(WizardShown());
+    }
+}
+
+TEST_F(StartTest, LanguageComesFromTheFirstLocaleVariableSet) {
+    const struct {
+        std::optional<std::string> lcAll, lcMessages, lang;
+        bool french;
+    } cases[] = {
+        {std::nullopt, std::nullopt, "fr_FR.UTF-8", true},
+        {std::nullopt, std::nullopt, "fr_CA", true},
+        {std::nullopt, std::nullopt, "en_FR.UTF-8", true},
+        {std::nullopt, std::nullopt, "EN_fr", true},
+        {std::nullopt, std::nullopt, "en_GB.UTF-8", false},
+        {std::nullopt, std::nullopt, "de_DE", false},
+        {std::nullopt, std::nullopt, "C", false},
+        {std::nullopt, std::nullopt, std::nullopt, false},
+        {"en_US.UTF-8", "fr_FR", "fr_FR", false},
+        {"", "fr_BE", "en_GB", true},
+        {std::nullopt, "", "fr_FR", true},
+        {"fr_FR", std::nullopt, "en_GB", true},
+    };
+    WriteItems("");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lcAll.value_or("-") + " " + c.lcMessages.value_or("-") + " " +
+                     c.lang.value_or("-"));
+        home_.setEnv("LC_ALL", c.lcAll);
+        home_.setEnv("LC_MESSAGES", c.lcMessages);
+        home_.setEnv("LANG", c.lang);
+
+        Start();
+
+        EXPECT_EQ(App::Instance().LangFR, c.french);
+        EXPECT_EQ(IsFrenchLocale(LocaleProbe()), c.french);
+    }
+}
+
+} // namespace
+} // namespace lunavel

@@ -1,0 +1,119 @@
+#include "support/fixtures.h"
+#include "system_services.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+
+// Each recording tool appends its name and arguments to the marker.
+class LoginItemsSettings : public ::testing::Test {
+protected:
+    LoginItemsSettings() { home_.setEnv("PATH", bin().string()); }
+
+    std::filesystem::path bin() const { return home_.root() / "bin"; }
+    std::filesystem::path marker() const { return home_.root() / "marker"; }
+
+    void Install(const std::string& tool) {
+        WriteScript(bin() / tool, "echo \"" + tool + " $*\" >> '" + marker().string() + "'");
+    }
+
+    // What ran, once it has written its line.
+    std::string Opened() {
+        const auto opened = OpenLoginItemsSettings();
+        EXPECT_TRUE(opened) << opened.error();
+        if (!opened || !WaitForFile(marker())) {
+            return {};
+        }
+        return ReadFile(marker());
+    }
+
+    TempHome home_;
+};
+
+struct DesktopCase {
+    const char* desktop; // nullptr: unset
+    std::vector<std::string> installed;
+    std::string ran;
+};
+
+TEST_F(LoginItemsSettings, OpensTheToolOfTheCurrentDesktopElseAnyInstalledOne) {
+    const std::vector<std::string> all{"gnome-session-properties", "systemsettings",
+                                       "systemsettings5", "xfce4-session-settings", "xdg-open"};
+    const std::vector<DesktopCase> cases{
+        {"GNOME", all, "gnome-session-properties \n"},
+        {"ubuntu:GNOME", all, "gnome-session-properties \n"},
+        {"KDE", all, "systemsettings kcm_autostart\n"},
+        {"KDE", {"systemsettings5", "gnome-session-properties"}, "systemsettings5 kcm_autostart\n"},
+        {"XFCE", all, "xfce4-session-settings \n"},
+        {"xfce", all, "xfce4-session-settings \n"},
+        {"X-Cinnamon:XFCE", all, "xfce4-session-settings \n"},
+        {"GNOME", {"xfce4-session-settings", "xdg-open"}, "xfce4-session-settings \n"},
+        {"X-Cinnamon", {"systemsettings", "xdg-open"}, "systemsettings kcm_autostart\n"},
+        {nullptr, {"xfce4-session-settings", "systemsettings5"}, "systemsettings5 kcm_autostart\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.desktop != nullptr ? test.desktop : "(unset)");
+        std::filesystem::remove_all(bin());
+        std::filesystem::remove(marker());
+        home_.setEnv("XDG_CURRENT_DESKTOP", test.desktop != nullptr
+                                                ? std::optional<std::string>(test.desktop)
+                                                : std::nullopt);
+        for (const auto& tool : test.installed) {
+            Install(tool);
+        }
+        EXPECT_EQ(Opened(), test.ran);
+    }
+}
+
+TEST_F(LoginItemsSettings, WithoutAToolOpensTheAutostartFolderAfterCreatingIt) {
+    Install("xdg-open");
+    home_.setEnv("XDG_CURRENT_DESKTOP", "GNOME");
+    const auto folder = home_.configHome() / "autostart";
+    EXPECT_EQ(Opened(), "xdg-open " + folder.string() + "\n");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+    std::filesystem::remove(marker());
+    const auto elsewhere = home_.root() / "my config";
+    home_.setEnv("XDG_CONFIG_HOME", elsewhere.string());
+    EXPECT_EQ(Opened(), "xdg-open " + (elsewhere / "autostart").string() + "\n");
+    EXPECT_TRUE(std::filesystem::is_directory(elsewhere / "autostart"));
+}
+
+TEST_F(LoginItemsSettings, AToolThatCannotRunGivesWayToTheNext) {
+    WriteFile(bin() / "gnome-session-properties", "not a program\n");
+    std::filesystem::permissions(bin() / "gnome-session-properties",
+                                 std::filesystem::perms::owner_all);
+    Install("xdg-open");
+    home_.setEnv("XDG_CURRENT_DESKTOP", "GNOME");
+    EXPECT_EQ(Opened(), "xdg-open " + (home_.configHome() / "autostart").string() + "\n");
+}
+
+TEST_F(LoginItemsSettings, SaysWhyNothingCouldBeOpened) {
+    home_.setEnv("XDG_CURRENT_DESKTOP", "GNOME");
+    const auto nothing = OpenLoginItemsSettings();
+    ASSERT_FALSE(nothing);
+    EXPECT_NE(nothing.error().find("xdg-open"), std::string::npos) << nothing.error();
+    EXPECT_NE(nothing.error().find((home_.configHome() / "autostart").string()), std::string::npos)
+        << nothing.error();
+    EXPECT_FALSE(std::filesystem::exists(home_.configHome() / "autostart"));
+
+    Install("xdg-open");
+    // A file where the folder should be: it cannot be created.
+    WriteFile(home_.configHome() / "autostart", "");
+    const auto blocked = OpenLoginItemsSettings();
+    ASSERT_FALSE(blocked);
+    EXPECT_NE(blocked.error().find("cannot be created"), std::string::npos) << blocked.error();
+
+    home_.setEnv("HOME", std::nullopt);
+    const auto homeless = OpenLoginItemsSettings();
+    ASSERT_FALSE(homeless);
+    EXPECT_NE(homeless.error().find("HOME"), std::string::npos) << homeless.error();
+    EXPECT_FALSE(std::filesystem::exists(marker()));
+}
+
+} // namespace
+} // namespace lunavel

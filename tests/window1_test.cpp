@@ -1,0 +1,266 @@
+#include "app.h"
+#include "controls.h"
+#include "mainwindow/item_list.h"
+#include "mainwindow/item_list_box.h"
+#include "mainwindow/window1.h"
+#include "support/app_fixture.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QUrl>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+
+class Window1Test : public AppStart {
+protected:
+    static QPushButton& Button(const char* name) {
+        auto* button = FindControl<QPushButton>(Window1::Instance(), QString::fromLatin1(name));
+        if (button == nullptr) {
+            throw std::runtime_error(std::string("no button ") + name);
+        }
+        return *button;
+    }
+
+    // Rows that name nothing on disk: enough for what the window does with them.
+    static void AddRows(int count) {
+        QList<ItemRow> rows;
+        for (int index = 0; index < count; ++index) {
+            rows.append({QStringLiteral("App %1").arg(index),
+                         kApplicationType,
+                         QStringLiteral("/nowhere/App\\ %1.desktop").arg(index),
+                         false,
+                         {}});
+        }
+        AppendItemRows(List(), rows);
+    }
+
+    static QPoint CellCentre(int row, int column) {
+        return List().visualRect(List().model()->index(row, column)).center();
+    }
+
+    static QPoint HideBoxCentre(int row) {
+        QTreeWidget& list = List();
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        option.rect = list.visualRect(list.model()->index(row, kHideColumn));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return list.style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list)
+            .center();
+    }
+
+    static void ShowWindow() {
+        Window1::Instance().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window1::Instance()));
+    }
+};
+
+TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
+    const struct {
+        const char* control;
+        QString french;
+        QString english;
+    } texts[] = {
+        {"Label1", QStringLiteral("Ouvrir avec la session"), QStringLiteral("Open at Login")},
+        {"Label2",
+         QStringLiteral("Ces éléments s'ouvriront automatiquement à l'ouverture de session."),
+         QStringLiteral("These items will open automatically when you log in.")},
+        {"Label3",
+         QStringLiteral("Seules les applications sont prises en charge. Pour \"Masquer\", des "
+                        "applications natives avec des fenêtres masquables sont requises."),
+         QStringLiteral("Only applications are supported. For \"Hide\", native applications "
+                        "with hideable windows are required.")},
+        {"Btn_OpenSysPrefs", QStringLiteral("Ouvrir les Réglages Système"),
+         QStringLiteral("Open Login Items in System Settings")},
+        {"Btn_SaveItems", QStringLiteral("Enregistrer les éléments"), QStringLiteral("Save items")},
+        {"BevelButton1", QStringLiteral("+"), QStringLiteral("+")},
+        {"BevelButton2", QStringLiteral("\u2014"), QStringLiteral("\u2014")},
+    };
+    const QStringList headings[] = {
+        {QStringLiteral("Élément"), QStringLiteral("Type"), QStringLiteral("Masquer")},
+        {QStringLiteral("Item"), QStringLiteral("Type"), QStringLiteral("Hide")},
+    };
+    const char* locales[] = {"fr_FR.UTF-8", "en_GB.UTF-8"};
+    WriteItems("");
+    for (int english = 0; english < 2; ++english) {
+        SCOPED_TRACE(locales[english]);
+        // Each language on a window that has never been given the other.
+        delete &Window1::Instance();
+        SetLocale(locales[english]);
+
+        Start();
+
+        for (const auto& text : texts) {
+            EXPECT_EQ(ControlText(text.control), english ? text.english : text.french)
+                << text.control;
+        }
+        const QTreeWidgetItem& heading = *List().headerItem();
+        EXPECT_EQ((QStringList{heading.text(0), heading.text(1), heading.text(2)}),
+                  headings[english]);
+        EXPECT_EQ(Window1::Instance().windowTitle(), QStringLiteral("Lunavel!"));
+        for (const char* name : {"Btn_OpenSysPrefs", "Btn_SaveItems"}) {
+            const QPushButton& button = Button(name);
+            EXPECT_LE(button.sizeHint().width(), button.width()) << name << " clips its caption";
+        }
+    }
+}
+
+TEST_F(Window1Test, ControlsSitWhereTheLayoutPutsThem) {
+    const struct {
+        const char* name;
+        QRect geometry;
+        bool enabled;
+    } layout[] = {
+        {"Label1", {20, 20, 169, 20}, true},
+        {"Label2", {20, 40, 560, 20}, true},
+        {"ListBox1", {20, 79, 660, 200}, true},
+        {"BevelButton1", {20, 280, 23, 22}, true},
+        {"BevelButton2", {43, 280, 23, 22}, false},
+        {"Label3", {78, 280, 602, 34}, true},
+        {"Btn_OpenSysPrefs", {20, 340, 200, 20}, true},
+        {"Btn_SaveItems", {500, 340, 180, 20}, false},
+    };
+    WriteItems("<app appname=\"A\" path=\"/nowhere/A.desktop\" masked=\"True\" />\n");
+    Start();
+    ShowWindow();
+
+    Window1& window = Window1::Instance();
+    EXPECT_EQ(window.size(), QSize(700, 380));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    for (const auto& control : layout) {
+        const QWidget* widget = FindControl(window, QString::fromLatin1(control.name));
+        ASSERT_NE(widget, nullptr) << control.name;
+        EXPECT_EQ(widget->geometry(), control.geometry) << control.name;
+        EXPECT_EQ(widget->isEnabled(), control.enabled) << control.name;
+        EXPECT_TRUE(widget->toolTip().isEmpty()) << control.name;
+    }
+    EXPECT_TRUE(FindControl<QLabel>(window, QStringLiteral("Label1"))->font().bold());
+    EXPECT_EQ(FindControl<QLabel>(window, QStringLiteral("Label3"))->font().pixelSize(), 12);
+}
+
+TEST_F(Window1Test, ColumnsShareTheListWidthWithOrWithoutScrollBar) {
+    WriteItems("");
+    Start();
+    ShowWindow();
+    QTreeWidget& list = List();
+    QHeaderView& heading = *list.header();
+
+    for (const int rows : {1, 40}) {
+        SCOPED_TRACE(rows);
+        AddRows(rows);
+        // The view lays its rows out later, from the event loop.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return list.verticalScrollBar()->isVisible() == (rows == 40); }));
+        QApplication::processEvents();
+        const int width = list.viewport()->width();
+        EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+        EXPECT_EQ(heading.sectionSize(0), width * 50 / 100);
+        EXPECT_EQ(heading.sectionSize(1), width * 35 / 100);
+        EXPECT_EQ(heading.sectionSize(0) + heading.sectionSize(1) + heading.sectionSize(2), width);
+        for (int section = 0; section < 3; ++section) {
+            EXPECT_NE(heading.sectionResizeMode(section), QHeaderView::Interactive);
+        }
+        EXPECT_FALSE(heading.sectionsMovable());
+        EXPECT_FALSE(heading.sectionsClickable());
+    }
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_FALSE(list.dragEnabled());
+}
+
+TEST_F(Window1Test, PressingACellEnablesRemovalForGood) {
+    WriteItems("");
+    Start();
+    ShowWindow();
+    QPushButton& remove = Button("BevelButton2");
+    AddRows(2);
+    EXPECT_FALSE(remove.isEnabled());
+
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, CellCentre(1, kTypeColumn));
+
+    EXPECT_TRUE(remove.isEnabled());
+    EXPECT_EQ(List().currentItem(), List().topLevelItem(1));
+    List().clearSelection();
+    EXPECT_TRUE(remove.isEnabled());
+    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_FALSE(Button("Btn_SaveItems").isEnabled());
+}
+
+TEST_F(Window1Test, TogglingAHideBoxMarksTheListUnsaved) {
+    WriteItems("<app appname=\"A\" path=\"/nowhere/A.desktop\" />\n"
+               "<app appname=\"B\" path=\"/nowhere/B.desktop\" />\n");
+    Start();
+    ShowWindow();
+    ASSERT_TRUE(App::Instance().SavedChange);
+
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(1));
+    EXPECT_EQ(List().topLevelItem(1)->checkState(kHideColumn), Qt::Checked);
+    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
+
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(1));
+    EXPECT_EQ(List().topLevelItem(1)->checkState(kHideColumn), Qt::Unchecked);
+    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
+    EXPECT_EQ(ItemRecordsFromRows(List()).at(0).masked, false);
+}
+
+TEST_F(Window1Test, TheListAcceptsDragsOfApplicationsOnly) {
+    const auto apps = home_.root() / "apps";
+    WriteDesktopEntry(apps / "editor.desktop", "true");
+    WriteScript(apps / "tool.AppImage", "exit 0");
+    WriteFile(apps / "notes.txt", "text");
+    WriteFile(apps / "link.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.org\n");
+    const auto local = [](const std::filesystem::path& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path.string()));
+    };
+    const struct {
+        const char* what;
+        QList<QUrl> urls;
+        bool accepted;
+    } drags[] = {
+        {"desktop entry", {local(apps / "editor.desktop")}, true},
+        {"executable", {local(apps / "tool.AppImage")}, true},
+        {"two applications", {local(apps / "editor.desktop"), local(apps / "tool.AppImage")}, true},
+        {"application and text",
+         {local(apps / "editor.desktop"), local(apps / "notes.txt")},
+         false},
+        {"link entry", {local(apps / "link.desktop")}, false},
+        {"folder", {local(apps)}, false},
+        {"missing file", {local(apps / "gone.desktop")}, false},
+        {"web address", {QUrl(QStringLiteral("https://example.org/app.desktop"))}, false},
+        {"no files", {}, false},
+    };
+    Start();
+    ShowWindow();
+    QWidget& target = *List().viewport();
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.what);
+        QMimeData data;
+        data.setUrls(drag.urls);
+        if (drag.urls.isEmpty()) {
+            data.setText(QStringLiteral("plain text"));
+        }
+        QDragEnterEvent enter(target.rect().center(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&target, &enter);
+        EXPECT_EQ(enter.isAccepted(), drag.accepted);
+        QDragMoveEvent move(target.rect().center(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&target, &move);
+        EXPECT_EQ(move.isAccepted(), drag.accepted);
+    }
+}
+
+} // namespace
+} // namespace lunavel

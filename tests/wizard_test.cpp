@@ -1,0 +1,503 @@
+#include "app.h"
+#include "mainwindow/window1.h"
+#include "support/fixtures.h"
+#include "support/modal.h"
+#include "wizard/picture_canvas.h"
+#include "wizard/window2.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+
+QColor TextColour(const QLabel& label) {
+    return label.palette().color(QPalette::WindowText);
+}
+
+class Wizard : public ::testing::Test {
+protected:
+    Wizard() : wizard_(&Window2::Instance()) { home_.setEnv("PATH", bin().string()); }
+
+    ~Wizard() override {
+        App::Instance().LangFR = true;
+        if (wizard_) {
+            wizard_->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::filesystem::path bin() const { return home_.root() / "bin"; }
+
+    template <typename Control = QWidget> Control& Find(const char* name) {
+        auto* control = wizard_->findChild<Control*>(QString::fromLatin1(name));
+        if (control == nullptr) {
+            throw std::runtime_error(std::string("no control ") + name);
+        }
+        return *control;
+    }
+
+    // A new wizard, as the program would create it after the last one closed.
+    void Reopen() {
+        if (wizard_) {
+            wizard_->close();
+        }
+        ASSERT_TRUE(Gone());
+        wizard_ = &Window2::Instance();
+    }
+
+    // Shown and active, so that keys reach it as they reach a person's window.
+    void ShowActive() {
+        wizard_->show();
+        wizard_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard_));
+    }
+
+    void PressKey(Qt::Key key) {
+        QWidget* focus = wizard_->focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : wizard_.data(), key);
+    }
+
+    // True once the wizard has been closed and destroyed.
+    bool Gone() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return wizard_.isNull();
+    }
+
+    // The wizard's state as a line: pictures (. grey, + green, x red), the enabled buttons among
+    // the four steps and Btn_Close, the default button, and the colours of Label2 and Label3.
+    std::string State() {
+        std::string state;
+        for (const char* canvas : {"Canvas1", "Canvas2", "Canvas3", "Canvas4"}) {
+            const QString picture = Find<PictureCanvas>(canvas).picture();
+            state += picture == "check_grey" ? "." : picture == "tick_green" ? "+" : "x";
+        }
+        std::string enabled;
+        std::string byDefault;
+        for (const char* name :
+             {"Btn_importItems", "Btn_SaveItems", "Btn_DeleteItems", "Btn_AddItems", "Btn_Close"}) {
+            const auto& button = Find<QPushButton>(name);
+            if (button.isEnabled()) {
+                enabled += std::string(" ") + name;
+            }
+            if (button.isDefault()) {
+                byDefault += std::string(" ") + name;
+            }
+        }
+        return state + " |" + enabled + " |" + byDefault + " | " +
+               TextColour(Find<QLabel>("Label2")).name().toStdString() + " " +
+               TextColour(Find<QLabel>("Label3")).name().toStdString();
+    }
+
+    TempHome home_;
+    QPointer<Window2> wizard_;
+};
+
+struct ControlCase {
+    const char* name;
+    const char* kind;
+    QRect geometry;
+    bool enabled;
+    bool isDefault;
+    const char* french;  // text or caption
+    const char* english; // nullptr: the same
+};
+
+const std::vector<ControlCase> kControls{
+    {"Label5",
+     "QLabel",
+     {35, 20, 585, 55},
+     true,
+     false,
+     "Veuillez suivre les différentes étapes proposées par cet assistant pour installer "
+     "l'application. Sachez que vous pouvez également réaliser ces différentes étapes "
+     "manuellement.",
+     "Please follow the different steps proposed by this wizard to install the application. "
+     "Please note that you can also carry out these different steps manually."},
+    {"Canvas1", "lunavel::PictureCanvas", {35, 87, 32, 32}, true, false, "", nullptr},
+    {"Label1",
+     "QLabel",
+     {86, 99, 412, 20},
+     true,
+     false,
+     "Importer les éléments d'ouverture des Réglages Système.",
+     "Import login items from System Settings."},
+    {"Btn_importItems", "QPushButton", {540, 99, 80, 20}, true, true, "Appliquer", "Apply"},
+    {"Canvas2", "lunavel::PictureCanvas", {35, 147, 32, 32}, true, false, "", nullptr},
+    {"Label2",
+     "QLabel",
+     {86, 159, 442, 20},
+     true,
+     false,
+     "Enregistrer les éléments d'ouverture dans le fichier lunavel.xql",
+     "Save opening items (lunavel.xql file)"},
+    {"Btn_SaveItems", "QPushButton", {540, 159, 80, 20}, false, false, "Appliquer", "Apply"},
+    {"Canvas3", "lunavel::PictureCanvas", {35, 207, 32, 32}, true, false, "", nullptr},
+    {"Label3",
+     "QLabel",
+     {86, 219, 412, 20},
+     true,
+     false,
+     "Supprimer les éléments d'ouverture des Réglages Système.",
+     "Delete the login items from System Settings."},
+    {"Btn_DeleteItems", "QPushButton", {540, 219, 80, 20}, false, false, "Appliquer", "Apply"},
+    {"Canvas4", "lunavel::PictureCanvas", {35, 267, 32, 32}, true, false, "", nullptr},
+    {"Label4",
+     "QLabel",
+     {86, 279, 412, 20},
+     true,
+     false,
+     "Ajouter le module lanceur aux éléments d'ouverture de votre Mac.",
+     "Add the launcher module to your Mac's login items."},
+    {"Btn_AddItems", "QPushButton", {539, 279, 80, 20}, false, false, "Appliquer", "Apply"},
+    {"Separator1", "QFrame", {20, 360, 636, 20}, true, false, "", nullptr},
+    {"Btn_OpenPreferences",
+     "QPushButton",
+     {35, 392, 200, 20},
+     true,
+     false,
+     "Ouvrir les Réglages Système",
+     "Open Login Items in System Settings"},
+    {"Btn_Cancel", "QPushButton", {348, 392, 150, 20}, true, false, "Annuler", "Cancel"},
+    {"Btn_Close", "QPushButton", {510, 392, 150, 20}, false, false, "Terminer", "Finish"},
+};
+
+QString TextOf(const QWidget& control) {
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
+        return button->text();
+    }
+    return {};
+}
+
+TEST_F(Wizard, OpensWithEveryControlInPlaceAndOnlyTheImportStepAvailable) {
+    EXPECT_EQ(wizard_->findChildren<QWidget*>().size(), qsizetype(kControls.size()));
+    for (const auto& control : kControls) {
+        SCOPED_TRACE(control.name);
+        const QWidget& widget = Find(control.name);
+        EXPECT_STREQ(widget.metaObject()->className(), control.kind);
+        EXPECT_EQ(widget.geometry(), control.geometry);
+        EXPECT_EQ(widget.isEnabled(), control.enabled);
+        EXPECT_EQ(TextOf(widget), QString::fromUtf8(control.french));
+        if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
+            EXPECT_EQ(button->isDefault(), control.isDefault);
+        }
+        if (const auto* canvas = qobject_cast<const PictureCanvas*>(&widget)) {
+            EXPECT_EQ(canvas->picture(), "check_grey");
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+            EXPECT_EQ(TextColour(*label), QColor(Qt::black));
+        }
+    }
+    EXPECT_EQ(State(), ".... | Btn_importItems | Btn_importItems | #000000 #000000");
+}
+
+TEST_F(Wizard, EnglishInterfaceShowsTheEnglishTextsButTheSameTitle) {
+    App::Instance().LangFR = false;
+    Reopen();
+    for (const auto& control : kControls) {
+        SCOPED_TRACE(control.name);
+        EXPECT_EQ(TextOf(Find(control.name)),
+                  QString::fromUtf8(control.english != nullptr ? control.english : control.french));
+    }
+    EXPECT_EQ(wizard_->windowTitle(), "Assistant de configuration automatique");
+}
+
+TEST_F(Wizard, EveryCaptionFitsItsButtonInBothLanguages) {
+    for (const bool french : {true, false}) {
+        SCOPED_TRACE(french ? "French" : "English");
+        App::Instance().LangFR = french;
+        Reopen();
+        for (const QPushButton* button : wizard_->findChildren<QPushButton*>()) {
+            EXPECT_LE(button->sizeHint().width(), button->width())
+                << button->objectName().toStdString();
+            EXPECT_GE(button->font().pointSizeF(), 7.0) << button->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(Wizard, IsAFixedSizeToolWindowOverTheMainWindowWithMinimiseButtonOnly) {
+    EXPECT_EQ(wizard_->windowTitle(), "Assistant de configuration automatique");
+    EXPECT_EQ(wizard_->parentWidget(), &Window1::Instance());
+    EXPECT_TRUE(wizard_->isWindow());
+    const Qt::WindowFlags flags = wizard_->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(wizard_->size(), QSize(680, 446));
+    EXPECT_EQ(wizard_->minimumSize(), QSize(680, 446));
+    EXPECT_EQ(wizard_->maximumSize(), QSize(680, 446));
+}
+
+TEST_F(Wizard, IsOneWindowUntilClosedThenANewOne) {
+    EXPECT_EQ(&Window2::Instance(), wizard_.data());
+    ShowActive();
+    wizard_->ApplyStepResult(WizardStep::Import, StepResult::Failure);
+    Find<QPushButton>("Btn_Cancel").click();
+    EXPECT_TRUE(Gone());
+    wizard_ = &Window2::Instance();
+    EXPECT_FALSE(wizard_->isVisible());
+    EXPECT_EQ(State(), ".... | Btn_importItems | Btn_importItems | #000000 #000000");
+}
+
+TEST_F(Wizard, EscapePressesCancelWhichClosesTheWizard) {
+    ShowActive();
+    QSignalSpy pressed(&Find<QPushButton>("Btn_Cancel"), &QPushButton::clicked);
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_TRUE(Gone());
+    EXPECT_TRUE(Window1::Instance().findChildren<Window2*>().isEmpty());
+}
+
+TEST_F(Wizard, ReturnPressesTheEnabledDefaultButtonOnly) {
+    ShowActive();
+    QSignalSpy import(&Find<QPushButton>("Btn_importItems"), &QPushButton::clicked);
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(import.count(), 1);
+
+    wizard_->ApplyStepResult(WizardStep::Import, StepResult::Success);
+    QSignalSpy save(&Find<QPushButton>("Btn_SaveItems"), &QPushButton::clicked);
+    PressKey(Qt::Key_Enter);
+    EXPECT_EQ(save.count(), 1);
+    EXPECT_EQ(import.count(), 1);
+}
+
+TEST_F(Wizard, ReturnDoesNotAddTheLauncherWhenThereWasNothingToImport) {
+    ShowActive();
+    wizard_->ApplyStepResult(WizardStep::Import, StepResult::NothingImported);
+    QSignalSpy add(&Find<QPushButton>("Btn_AddItems"), &QPushButton::clicked);
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(add.count(), 0);
+    EXPECT_FALSE(Gone());
+}
+
+struct StepCase {
+    const char* what;
+    std::vector<std::pair<WizardStep, StepResult>> results; // applied in order from opening
+    std::string state;
+};
+
+TEST_F(Wizard, EachStepShowsItsResultAndOpensTheNextStepOnSuccessOnly) {
+    using enum WizardStep;
+    using enum StepResult;
+    const std::string black = " | #000000 #000000";
+    const std::vector<StepCase> cases{
+        {"import succeeds", {{Import, Success}}, "+... | Btn_SaveItems | Btn_SaveItems" + black},
+        {"import fails", {{Import, Failure}}, "x... | Btn_importItems | Btn_importItems" + black},
+        {"import has no result",
+         {{Import, NoResult}},
+         ".... | Btn_importItems | Btn_importItems" + black},
+        {"import finds nothing",
+         {{Import, NothingImported}},
+         "+... | Btn_AddItems | Btn_importItems | #808080 #808080"},
+        {"import fails then succeeds",
+         {{Import, Failure}, {Import, Success}},
+         "+... | Btn_SaveItems | Btn_SaveItems" + black},
+        {"save succeeds",
+         {{Import, Success}, {Save, Success}},
+         "++.. | Btn_DeleteItems | Btn_DeleteItems" + black},
+        {"save fails",
+         {{Import, Success}, {Save, Failure}},
+         "+x.. | Btn_SaveItems | Btn_SaveItems" + black},
+        {"save of an empty list",
+         {{Import, Success}, {Save, NoResult}},
+         "+... | Btn_SaveItems | Btn_SaveItems" + black},
+        {"save fails then succeeds",
+         {{Import, Success}, {Save, Failure}, {Save, Success}},
+         "++.. | Btn_DeleteItems | Btn_DeleteItems" + black},
+        {"delete succeeds",
+         {{Import, Success}, {Save, Success}, {Delete, Success}},
+         "+++. | Btn_AddItems | Btn_AddItems" + black},
+        {"delete fails",
+         {{Import, Success}, {Save, Success}, {Delete, Failure}},
+         "++x. | Btn_DeleteItems | Btn_DeleteItems" + black},
+        {"launcher added",
+         {{Import, Success}, {Save, Success}, {Delete, Success}, {AddLauncher, Success}},
+         "++++ | Btn_Close | Btn_Close" + black},
+        {"launcher fails",
+         {{Import, Success}, {Save, Success}, {Delete, Success}, {AddLauncher, Failure}},
+         "+++x | Btn_AddItems | Btn_AddItems" + black},
+        {"launcher fails then is added",
+         {{Import, Success},
+          {Save, Success},
+          {Delete, Success},
+          {AddLauncher, Failure},
+          {AddLauncher, Success}},
+         "++++ | Btn_Close | Btn_Close" + black},
+        {"launcher added after nothing to import",
+         {{Import, NothingImported}, {AddLauncher, Success}},
+         "+..+ | Btn_Close | Btn_Close | #808080 #808080"},
+        {"launcher fails after nothing to import",
+         {{Import, NothingImported}, {AddLauncher, Failure}},
+         "+..x | Btn_AddItems | Btn_importItems | #808080 #808080"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Reopen();
+        for (const auto& [step, result] : test.results) {
+            wizard_->ApplyStepResult(step, result);
+        }
+        EXPECT_EQ(State(), test.state);
+        EXPECT_TRUE(Find("Btn_Cancel").isEnabled());
+        EXPECT_TRUE(Find("Btn_OpenPreferences").isEnabled());
+        EXPECT_EQ(TextColour(Find<QLabel>("Label1")), QColor(Qt::black));
+        EXPECT_EQ(TextColour(Find<QLabel>("Label4")), QColor(Qt::black));
+    }
+}
+
+// The icon of the message box shown while it lives.
+class IconWatch : public QObject {
+public:
+    IconWatch() { QApplication::instance()->installEventFilter(this); }
+    ~IconWatch() override { QApplication::instance()->removeEventFilter(this); }
+    IconWatch(const IconWatch&) = delete;
+    IconWatch& operator=(const IconWatch&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* box = qobject_cast<QMessageBox*>(watched);
+            box != nullptr && event->type() == QEvent::Show) {
+            shown = box->icon();
+        }
+        return false;
+    }
+
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+};
+
+struct FinishCase {
+    bool french;
+    const char* message;
+    const char* explanation;
+    const char* button;
+};
+
+TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
+    const std::vector<FinishCase> cases{
+        {true, "La configuration est maintenant terminée !",
+         "Vous pouvez commencer par ajouter ou supprimer des applications avant de redémarrer "
+         "votre Mac.",
+         "J'ai compris"},
+        {false, "The setup is now complete!",
+         "You can start by adding or removing apps before restarting your Mac.", "I got it"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.button);
+        App::Instance().LangFR = test.french;
+        Reopen();
+        ShowActive();
+        for (auto step :
+             {WizardStep::Import, WizardStep::Save, WizardStep::Delete, WizardStep::AddLauncher}) {
+            wizard_->ApplyStepResult(step, StepResult::Success);
+        }
+        IconWatch icon;
+        ModalAnswerer answer(QString::fromUtf8(test.button));
+        Find<QPushButton>("Btn_Close").click();
+        ASSERT_TRUE(answer.wait());
+        const ModalRecord& dialog = answer.answered().front();
+        EXPECT_EQ(dialog.className, "QMessageBox");
+        EXPECT_EQ(dialog.texts, QStringList({QString::fromUtf8(test.message),
+                                             QString::fromUtf8(test.explanation)}));
+        EXPECT_EQ(dialog.buttons, QStringList(QString::fromUtf8(test.button)));
+        EXPECT_TRUE(dialog.pressed);
+        EXPECT_EQ(icon.shown, QMessageBox::Warning);
+        EXPECT_TRUE(Gone());
+    }
+}
+
+TEST_F(Wizard, OpenPreferencesStartsTheDesktopsToolAndLeavesTheWizardAsItWas) {
+    const auto marker = home_.root() / "marker";
+    WriteScript(bin() / "gnome-session-properties", "echo \"$0 $*\" > '" + marker.string() + "'");
+    home_.setEnv("XDG_CURRENT_DESKTOP", "GNOME");
+    ShowActive();
+    wizard_->ApplyStepResult(WizardStep::Import, StepResult::Success);
+    const std::string before = State();
+    Find<QPushButton>("Btn_OpenPreferences").click();
+    ASSERT_TRUE(WaitForFile(marker));
+    EXPECT_EQ(ReadFile(marker), (bin() / "gnome-session-properties").string() + " \n");
+    EXPECT_FALSE(Gone());
+    EXPECT_TRUE(wizard_->isVisible());
+    EXPECT_EQ(State(), before);
+}
+
+struct NotOpenedCase {
+    bool french;
+    const char* message;
+};
+
+TEST_F(Wizard, OpenPreferencesSaysSoInTheUsersLanguageWhenNothingCanBeOpened) {
+    const std::vector<NotOpenedCase> cases{
+        {true, "Les réglages des éléments d'ouverture n'ont pas pu être ouverts."},
+        {false, "The login items settings could not be opened."},
+    };
+    ShowActive();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.message);
+        App::Instance().LangFR = test.french;
+        ModalAnswerer answer(QStringLiteral("OK"));
+        Find<QPushButton>("Btn_OpenPreferences").click();
+        ASSERT_TRUE(answer.wait());
+        const ModalRecord& message = answer.answered().front();
+        ASSERT_EQ(message.texts.size(), 2);
+        EXPECT_EQ(message.texts.front(), QString::fromUtf8(test.message));
+        EXPECT_TRUE(message.texts.back().contains(QStringLiteral("xdg-open")))
+            << message.texts.back().toStdString();
+        EXPECT_EQ(message.buttons, QStringList(QStringLiteral("OK")));
+        EXPECT_TRUE(message.pressed);
+        EXPECT_FALSE(Gone());
+        EXPECT_TRUE(wizard_->isVisible());
+    }
+}
+
+TEST_F(Wizard, ComesToTheFrontWhenThePointerEntersIt) {
+    ShowActive();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(wizard_->isActiveWindow());
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), wizard_->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(wizard_, &enter);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(wizard_));
+}
+
+struct PaletteCase {
+    const char* what;
+    QPalette palette;
+    QColor labels;
+};
+
+TEST_F(Wizard, LabelsAreBlackOnALightBackgroundAndReadableOnADarkOne) {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xf0, 0xf0, 0xf0));
+    light.setColor(QPalette::WindowText, QColor(0x30, 0x30, 0x30));
+    const QPalette original = QApplication::palette();
+    for (const auto& test : std::vector<PaletteCase>{{"dark", dark, QColor(0xee, 0xee, 0xee)},
+                                                     {"light", light, QColor(Qt::black)}}) {
+        SCOPED_TRACE(test.what);
+        QApplication::setPalette(test.palette);
+        Reopen();
+        for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5"}) {
+            EXPECT_EQ(TextColour(Find<QLabel>(name)), test.labels) << name;
+        }
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace
+} // namespace lunavel
