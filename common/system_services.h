@@ -62,6 +62,10 @@ PlannedLaunch PlanLaunch(const std::filesystem::path& item);
 LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
                                 std::uint32_t options);
 
+// The helper program that hides the windows of programs launched with kLaunchAndHide. Until it is
+// set, such programs open as with kLaunchPlain.
+void SetWindowHiderProgram(const std::filesystem::path& program);
+
 // PlanLaunch then StartPlannedLaunch.
 LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t options);
 

@@ -1,6 +1,8 @@
 // LNVLauncher: opens the applications of the item file in order, then quits.
+#include "helper_programs.h"
 #include "launcher_run.h"
 #include "message_box.h"
+#include "system_services.h"
 
 #include <iostream>
 #include <string_view>
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
     }
     if (option == "--dry-run") {
         return lunavel::DryRun(std::cout, std::cerr, self);
+    }
+    if (const auto hider = lunavel::FindHelperProgram(self, lunavel::kWindowHiderProgram)) {
+        lunavel::SetWindowHiderProgram(*hider);
     }
     return lunavel::RunLauncher(
         [&self](const std::string& text) { lunavel::ShowLauncherMessage(self, text); }, self);

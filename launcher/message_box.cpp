@@ -1,5 +1,6 @@
 #include "message_box.h"
 
+#include "helper_programs.h"
 #include "system_services.h"
 
 #include <cerrno>
@@ -10,26 +11,12 @@
 namespace lunavel {
 namespace {
 
-constexpr const char* kMessageProgram = "lnvlauncher-message";
-
 bool HasDisplay() {
     const auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value != nullptr && value[0] != '\0';
     };
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-// Beside the launcher in a build tree; under libexec once installed.
-std::optional<std::filesystem::path> FindMessageProgram(const std::filesystem::path& launcher) {
-    const auto folder = launcher.parent_path();
-    for (const auto& candidate :
-         {folder / kMessageProgram, folder / "../libexec/lunavel" / kMessageProgram}) {
-        if (auto found = FindProgram(candidate.string())) {
-            return found;
-        }
-    }
-    return std::nullopt;
 }
 
 bool ExitedCleanly(pid_t pid) {
@@ -46,7 +33,7 @@ bool ShowInBox(const std::filesystem::path& launcherProgram, const std::string& 
     if (!HasDisplay()) {
         return false;
     }
-    const auto program = FindMessageProgram(launcherProgram);
+    const auto program = FindHelperProgram(launcherProgram, kMessageProgram);
     if (!program) {
         return false;
     }

@@ -1,13 +1,13 @@
 // Launching applications the freedesktop way: desktop entries and executable files.
 #include "desktop_entry.h"
 #include "file_io.h"
+#include "freedesktop/spawn.h"
+#include "freedesktop/window_hiding.h"
 #include "system_services.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,46 +116,13 @@ PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
     return {{item, {item.string()}, {}}, std::nullopt};
 }
 
-class SpawnAttributes {
-public:
-    SpawnAttributes() {
-        ::posix_spawnattr_init(&attributes_);
-        // Own session: the program outlives the launcher and the terminal it may have come from.
-        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                                     POSIX_SPAWN_SETSIGDEF);
-        sigset_t none;
-        sigemptyset(&none);
-        ::posix_spawnattr_setsigmask(&attributes_, &none);
-        sigset_t all;
-        sigfillset(&all);
-        ::posix_spawnattr_setsigdefault(&attributes_, &all);
+// Standard input from /dev/null; the plan's working folder.
+void PrepareLaunch(SpawnFileActions& actions, const std::filesystem::path& workingFolder) {
+    ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!workingFolder.empty()) {
+        ::posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
     }
-    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-    const posix_spawnattr_t* get() const { return &attributes_; }
-
-private:
-    posix_spawnattr_t attributes_{};
-};
-
-class SpawnFileActions {
-public:
-    explicit SpawnFileActions(const std::filesystem::path& workingFolder) {
-        ::posix_spawn_file_actions_init(&actions_);
-        ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (!workingFolder.empty()) {
-            ::posix_spawn_file_actions_addchdir_np(&actions_, workingFolder.c_str());
-        }
-    }
-    ~SpawnFileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-    const posix_spawn_file_actions_t* get() const { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_{};
-};
+}
 
 } // namespace
 
@@ -202,8 +169,9 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
         argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);
-    const SpawnAttributes attributes;
-    const SpawnFileActions actions(plan.workingFolder);
+    const DetachedSpawnAttributes attributes;
+    SpawnFileActions actions;
+    PrepareLaunch(actions, plan.workingFolder);
     pid_t pid = -1;
     const int error = ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(),
                                     argv.data(), environ);
@@ -211,7 +179,9 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
         return {-1, LaunchError{LaunchError::Kind::ExecFailed, item,
                                 plan.program.string() + ": " + ErrnoText(error)}};
     }
-    (void)options;
+    if (AsksToHide(options)) {
+        HideWindowsOf(pid);
+    }
     return {pid, std::nullopt};
 }
 

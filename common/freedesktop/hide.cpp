@@ -1,0 +1,128 @@
+// Hidden launches: a helper process, started at the first one of a run, iconifies the windows of
+// every program it is told about, so that the launcher neither links X11 nor waits for windows.
+#include "file_io.h"
+#include "freedesktop/spawn.h"
+#include "freedesktop/window_hiding.h"
+#include "system_services.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace lunavel {
+namespace {
+
+// NSWorkspaceLaunchAndHide, the part of kLaunchAndHide that asks for hiding.
+constexpr std::uint32_t kHideBit = 0x00100000;
+
+bool HasX11Display() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && display[0] != '\0';
+}
+
+class WindowHider {
+public:
+    void setProgram(std::filesystem::path program) { program_ = std::move(program); }
+    void hideWindowsOf(pid_t program);
+
+private:
+    enum class Sent { Ok, HiderGone, Failed };
+
+    bool start();
+    Sent send(pid_t program);
+    bool endedItsWatch();
+
+    std::filesystem::path program_; // empty: no hiding in this run
+    UniqueFd channel_;              // the hider's standard input
+    pid_t hider_ = -1;
+};
+
+WindowHider& TheHider() {
+    static WindowHider hider;
+    return hider;
+}
+
+void WindowHider::hideWindowsOf(pid_t program) {
+    if (program_.empty() || !HasX11Display()) {
+        return;
+    }
+    auto sent = channel_.valid() ? send(program) : Sent::HiderGone;
+    // A hider that watched for its whole bound has ended; a later hidden launch gets a new one.
+    if (sent == Sent::HiderGone && (!channel_.valid() || endedItsWatch()) && start()) {
+        sent = send(program);
+    }
+    if (sent != Sent::Ok) {
+        // No display, no hider, or one that does not read: the programs open as usual.
+        program_.clear();
+        channel_.reset();
+    }
+}
+
+bool WindowHider::start() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        return false;
+    }
+    UniqueFd ours(ends[0]);
+    const UniqueFd theirs(ends[1]);
+    SpawnFileActions actions;
+    ::posix_spawn_file_actions_adddup2(actions.get(), theirs.get(), STDIN_FILENO);
+    // It prints nothing, and must not keep open a pipe that someone reads the launcher through.
+    ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+    std::string name = program_.string();
+    char* argv[] = {name.data(), nullptr};
+    const DetachedSpawnAttributes attributes;
+    if (::posix_spawn(&hider_, program_.c_str(), actions.get(), attributes.get(), argv, environ) !=
+        0) {
+        return false;
+    }
+    channel_ = std::move(ours);
+    return true;
+}
+
+WindowHider::Sent WindowHider::send(pid_t program) {
+    const auto line = std::to_string(program) + "\n";
+    ssize_t sent = -1;
+    do {
+        // Never blocks the launch, never dies of a hider that has gone.
+        sent = ::send(channel_.get(), line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent == static_cast<ssize_t>(line.size())) {
+        return Sent::Ok;
+    }
+    return sent < 0 && (errno == EPIPE || errno == ECONNRESET) ? Sent::HiderGone : Sent::Failed;
+}
+
+bool WindowHider::endedItsWatch() {
+    channel_.reset();
+    // It closed its end on the way out, so this wait is short.
+    int status = 0;
+    while (::waitpid(hider_, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS;
+}
+
+} // namespace
+
+bool AsksToHide(std::uint32_t options) {
+    return (options & kHideBit) != 0;
+}
+
+void HideWindowsOf(pid_t program) {
+    TheHider().hideWindowsOf(program);
+}
+
+void SetWindowHiderProgram(const std::filesystem::path& program) {
+    TheHider().setProgram(program);
+}
+
+} // namespace lunavel

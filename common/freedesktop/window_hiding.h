@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <sys/types.h>
+
+namespace lunavel {
+
+// Whether launch options ask for the program's windows to be hidden.
+bool AsksToHide(std::uint32_t options);
+
+// Has the hider iconify the first windows that the program, just started, maps. Returns at once;
+// where windows cannot be hidden the program simply shows them.
+void HideWindowsOf(pid_t program);
+
+} // namespace lunavel

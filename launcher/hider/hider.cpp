@@ -1,0 +1,152 @@
+#include "hider.h"
+
+#include "process_tree.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace lunavel {
+namespace {
+
+std::optional<pid_t> ParseLaunch(std::string_view line) {
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), pid);
+    if (error != std::errc{} || end != line.data() + line.size() || pid <= 1) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+int MillisecondsUntil(HideSchedule::Clock::time_point moment, HideSchedule::Clock::time_point now) {
+    if (moment <= now) {
+        return 0;
+    }
+    // Rounded up, so that the wait never ends just before the moment and spins.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
+    return wait > INT_MAX ? INT_MAX : static_cast<int>(wait);
+}
+
+} // namespace
+
+Hider::Hider(X11Windows& windows, HideSchedule& schedule, UniqueFd launches)
+    : windows_(windows), schedule_(schedule), launches_(std::move(launches)) {}
+
+void Hider::run() {
+    bool lookAgain = false;
+    while (true) {
+        const auto now = Clock::now();
+        if (schedule_.finished(now) || windows_.broken()) {
+            return;
+        }
+        // Asking the display for windows may queue events; take them before blocking.
+        if (windows_.readEvents() || lookAgain) {
+            hideNewWindows(now);
+            windows_.flush();
+            lookAgain = false;
+            continue;
+        }
+        lookAgain = wait(now);
+    }
+}
+
+bool Hider::wait(Clock::time_point now) {
+    const auto stillWatched = schedule_.accepting(now);
+    std::erase_if(exits_, [&](const auto& entry) { return !stillWatched.contains(entry.first); });
+
+    std::vector<pollfd> fds{{windows_.fd(), POLLIN, 0}, {launches_.get(), POLLIN, 0}};
+    for (const auto& [pid, fd] : exits_) {
+        fds.push_back({fd.get(), POLLIN, 0});
+    }
+    if (::poll(fds.data(), fds.size(), MillisecondsUntil(schedule_.nextChange(now), now)) < 0) {
+        return false;
+    }
+    // Exits first: the pidfds are in the order of exits_, which new launches would change.
+    std::vector<pid_t> ended;
+    auto fd = fds.begin() + 2;
+    for (auto entry = exits_.begin(); entry != exits_.end(); ++fd) {
+        if (fd->revents != 0) {
+            ended.push_back(entry->first);
+            entry = exits_.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    takeEnded(ended);
+    return fds[1].revents != 0 && readLaunches(Clock::now());
+}
+
+bool Hider::readLaunches(Clock::time_point now) {
+    char buffer[4096];
+    const ssize_t got = ::read(launches_.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+        return false;
+    }
+    if (got <= 0) {
+        // The launcher has quit: no more programs come.
+        launches_.reset();
+        schedule_.inputClosed();
+        return false;
+    }
+    partialLine_.append(buffer, static_cast<std::size_t>(got));
+    std::vector<pid_t> ended;
+    bool added = false;
+    std::size_t newline = 0;
+    while ((newline = partialLine_.find('\n')) != std::string::npos) {
+        if (const auto pid = ParseLaunch(std::string_view(partialLine_).substr(0, newline))) {
+            schedule_.watch(*pid, now);
+            watchExit(*pid, ended);
+            added = true;
+        }
+        partialLine_.erase(0, newline + 1);
+    }
+    takeEnded(ended);
+    return added;
+}
+
+void Hider::watchExit(pid_t program, std::vector<pid_t>& ended) {
+    // Through syscall(): this glibc's <sys/pidfd.h> lacks C linkage for C++.
+    UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, program, 0)));
+    if (fd.valid()) {
+        exits_.insert_or_assign(program, std::move(fd));
+    } else {
+        ended.push_back(program);
+    }
+}
+
+void Hider::takeEnded(const std::vector<pid_t>& ended) {
+    if (ended.empty()) {
+        return;
+    }
+    // A program that forked and quit may still be mapping its windows from its session.
+    const auto live = LiveSessions();
+    for (const pid_t program : ended) {
+        if (!live.contains(program)) {
+            schedule_.programEnded(program);
+        }
+    }
+}
+
+void Hider::hideNewWindows(Clock::time_point now) {
+    const auto watched = schedule_.accepting(now);
+    if (watched.empty()) {
+        return;
+    }
+    for (const auto window : windows_.applicationWindows()) {
+        if (hidden_.contains(window)) {
+            continue;
+        }
+        const auto pid = windows_.windowPid(window);
+        const auto owner = pid ? OwningProgram(*pid, watched) : std::nullopt;
+        if (owner) {
+            windows_.iconify(window);
+            hidden_.insert(window);
+            schedule_.windowHidden(*owner, now);
+        }
+    }
+}
+
+} // namespace lunavel

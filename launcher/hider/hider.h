@@ -1,0 +1,41 @@
+#pragma once
+
+#include "file_io.h"
+#include "hide_schedule.h"
+#include "x11_windows.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace lunavel {
+
+// Reads the pids of hidden launches, one decimal number a line, and iconifies the windows that
+// those programs map, until the schedule says the watch is over.
+class Hider {
+public:
+    Hider(X11Windows& windows, HideSchedule& schedule, UniqueFd launches);
+
+    void run();
+
+private:
+    using Clock = HideSchedule::Clock;
+
+    // Blocks until the display, the launcher or a watched program has news, or the schedule
+    // changes; true when there are new programs to look for.
+    bool wait(Clock::time_point now);
+    bool readLaunches(Clock::time_point now);
+    void watchExit(pid_t program, std::vector<pid_t>& ended);
+    void takeEnded(const std::vector<pid_t>& ended);
+    void hideNewWindows(Clock::time_point now);
+
+    X11Windows& windows_;
+    HideSchedule& schedule_;
+    UniqueFd launches_;
+    std::string partialLine_;
+    std::map<pid_t, UniqueFd> exits_; // a pidfd for each watched program still running
+    std::set<xcb_window_t> hidden_;
+};
+
+} // namespace lunavel

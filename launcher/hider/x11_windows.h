@@ -1,0 +1,54 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sys/types.h>
+#include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+namespace lunavel {
+
+// The X display as the hider sees it: the top-level windows of applications, who made them, and
+// the window manager's iconify request.
+class X11Windows {
+public:
+    // Nothing when no X display can be reached.
+    static std::unique_ptr<X11Windows> Connect();
+    ~X11Windows();
+    X11Windows(const X11Windows&) = delete;
+    X11Windows& operator=(const X11Windows&) = delete;
+
+    int fd() const { return xcb_get_file_descriptor(connection_); }
+    bool broken() const { return xcb_connection_has_error(connection_) != 0; }
+
+    // Takes every event that has arrived; true when a window may have appeared.
+    bool readEvents();
+    // The application windows: those the window manager lists, those it took into a frame, and
+    // those mapped on the root (with no window manager).
+    std::vector<xcb_window_t> applicationWindows();
+    // The process that says it made the window (_NET_WM_PID).
+    std::optional<pid_t> windowPid(xcb_window_t window);
+    // Asks the window manager to iconify the window, as ICCCM has a client do it.
+    void iconify(xcb_window_t window);
+    void flush() { xcb_flush(connection_); }
+
+private:
+    X11Windows(xcb_connection_t* connection, int screen);
+    // The windows that were mapped before the hider started.
+    void findMappedOnRoot();
+
+    xcb_connection_t* connection_;
+    int screen_;
+    xcb_ewmh_connection_t ewmh_{};
+    bool ewmhReady_ = false;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_atom_t changeState_ = XCB_NONE;
+    std::set<xcb_window_t> mappedOnRoot_;
+    std::set<xcb_window_t> framed_; // taken into a frame since the hider started
+    std::map<xcb_window_t, std::optional<pid_t>> pids_;
+};
+
+} // namespace lunavel

@@ -1,0 +1,293 @@
+// Hidden launches end to end: the real lnvlauncher and its hider, on a private X server with a
+// real window manager, launching a small X11 program.
+#include "item_file.h"
+#include "support/fixtures.h"
+#include "support/x_session.h"
+#include "system_services.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+using namespace std::chrono_literals;
+
+// Generous: on success each wait ends as soon as its condition holds.
+constexpr auto kDeadline = 15s;
+// The hider as the kernel names it (15 characters).
+constexpr std::string_view kHiderName = "lnvlauncher-hid";
+
+template <typename Condition> bool WaitUntil(Condition condition) {
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+struct ProcessEntry {
+    std::string name;
+    char state = '?';
+    pid_t parent = 0;
+};
+
+std::optional<ProcessEntry> ReadEntry(const std::filesystem::path& folder) {
+    const auto stat = ReadFile(folder / "stat");
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return std::nullopt;
+    }
+    std::istringstream rest(stat.substr(close + 1));
+    ProcessEntry entry{stat.substr(open + 1, close - open - 1)};
+    rest >> entry.state >> entry.parent;
+    return entry;
+}
+
+class HiddenLaunch : public ::testing::Test {
+protected:
+    // The launcher quits at once; its hider and the programs it started become this process's
+    // children, so that the test can see them end and reap them.
+    void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+
+    void TearDown() override {
+        for (const pid_t pid : started_) {
+            ::kill(pid, SIGKILL);
+        }
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+
+    std::filesystem::path apps() const { return home_.root() / "apps"; }
+    std::filesystem::path record(const std::string& name) const {
+        return home_.root() / (name + ".windows");
+    }
+
+    // An application entry that runs the test window program.
+    ItemRecord WindowApp(const std::string& name, int windows, const std::string& how,
+                         bool hidden) {
+        const auto entry = apps() / (name + ".desktop");
+        WriteDesktopEntry(entry, std::string(LUNAVEL_TEST_WINDOW) + " \"" + record(name).string() +
+                                     "\" " + std::to_string(windows) + " " + how);
+        return {name, entry.string(), hidden};
+    }
+
+    // Runs the real launcher. Its output goes to a file, not a pipe: the programs it starts
+    // inherit it and keep running after it has quit.
+    void RunLauncher(const std::vector<ItemRecord>& items) {
+        ASSERT_TRUE(WriteItemFile(items));
+        const auto output = home_.root() / "launcher.err";
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0644);
+        ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        char launcher[] = LUNAVEL_LNVLAUNCHER;
+        char* argv[] = {launcher, nullptr};
+        pid_t pid = -1;
+        const int failed = ::posix_spawn(&pid, launcher, &actions, nullptr, argv, environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(failed, 0);
+        EXPECT_EQ(WaitForChild(pid), 0);
+        EXPECT_EQ(ReadFile(output), "");
+    }
+
+    // The windows that the program of that item recorded, once there are `count`.
+    std::vector<xcb_window_t> Windows(const std::string& name, std::size_t count) {
+        std::vector<xcb_window_t> windows;
+        WaitUntil([&] {
+            windows.clear();
+            std::istringstream in(ReadFile(record(name)));
+            std::string word;
+            while (in >> word) {
+                if (word == "pid") {
+                    in >> word;
+                } else {
+                    windows.push_back(static_cast<xcb_window_t>(std::stoul(word)));
+                }
+            }
+            return windows.size() >= count;
+        });
+        return windows;
+    }
+
+    // The pid that an "on-signal" program recorded.
+    pid_t RecordedPid(const std::string& name) {
+        EXPECT_TRUE(WaitForFile(record(name), kDeadline));
+        std::istringstream in(ReadFile(record(name)));
+        std::string word;
+        pid_t pid = -1;
+        in >> word >> pid;
+        started_.push_back(pid);
+        return pid;
+    }
+
+    // Hiders that were started since the test began, running or ended but not yet reaped.
+    static std::vector<pid_t> Hiders(bool endedOnly = false) {
+        std::vector<pid_t> hiders;
+        std::error_code error;
+        for (std::filesystem::directory_iterator folder("/proc", error), end;
+             !error && folder != end; folder.increment(error)) {
+            const auto entry = ReadEntry(folder->path());
+            if (entry && entry->parent == ::getpid() && entry->name == kHiderName &&
+                (!endedOnly || entry->state == 'Z')) {
+                hiders.push_back(std::stoi(folder->path().filename().string()));
+            }
+        }
+        return hiders;
+    }
+
+    // Whether every hider has ended (and is reaped) before the deadline.
+    static bool HidersEnd(const std::vector<pid_t>& hiders) {
+        for (const pid_t hider : hiders) {
+            if (!WaitUntil([hider] { return ::waitpid(hider, nullptr, WNOHANG) == hider; })) {
+                ::kill(hider, SIGKILL);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    TempHome home_;
+    std::vector<pid_t> started_;
+};
+
+TEST_F(HiddenLaunch, IconifiesTheFirstWindowsOfHiddenItemsOnly) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    struct Case {
+        std::string name;
+        int windows;
+        std::string how;
+        bool hidden;
+    };
+    const std::vector<Case> cases{
+        {"two windows", 2, "direct", true},
+        {"forks and quits", 1, "fork", true},
+        {"child in its own session", 1, "setsid", true},
+        {"same program plain", 1, "direct", false},
+        {"two windows plain", 2, "direct", false},
+    };
+    std::vector<ItemRecord> items;
+    for (const auto& c : cases) {
+        items.push_back(WindowApp(c.name, c.windows, c.how, c.hidden));
+    }
+    RunLauncher(items);
+
+    std::map<std::string, std::vector<xcb_window_t>> windows;
+    for (const auto& c : cases) {
+        windows[c.name] = Windows(c.name, static_cast<std::size_t>(c.windows));
+        ASSERT_EQ(windows[c.name].size(), static_cast<std::size_t>(c.windows)) << c.name;
+    }
+    const auto hiders = Hiders();
+    EXPECT_EQ(hiders.size(), 1u);
+    EXPECT_TRUE(HidersEnd(hiders));
+    x.syncWithWindowManager();
+
+    for (const auto& c : cases) {
+        for (const auto window : windows[c.name]) {
+            if (c.hidden) {
+                EXPECT_TRUE(WaitUntil([&] { return x.wmState(window) == kIconicState; })) << c.name;
+                EXPECT_TRUE(x.hasNetWmState(window, "_NET_WM_STATE_HIDDEN")) << c.name;
+                EXPECT_FALSE(x.viewable(window)) << c.name;
+            } else {
+                EXPECT_EQ(x.wmState(window), kNormalState) << c.name;
+                EXPECT_FALSE(x.hasNetWmState(window, "_NET_WM_STATE_HIDDEN")) << c.name;
+                EXPECT_TRUE(x.viewable(window)) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(HiddenLaunch, TheHiderEndsAtItsBoundAndLeavesLaterWindowsAlone) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    home_.setEnv("LNVLAUNCHER_HIDER_BOUND_MS", "1000");
+    RunLauncher({WindowApp("late", 1, "on-signal", true)});
+    const pid_t program = RecordedPid("late");
+
+    // The program shows nothing yet: only the bound can end the hider.
+    const auto hiders = Hiders();
+    ASSERT_EQ(hiders.size(), 1u);
+    ASSERT_TRUE(HidersEnd(hiders));
+
+    ASSERT_EQ(::kill(program, SIGUSR1), 0);
+    const auto windows = Windows("late", 1);
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return x.wmState(windows[0]) == kNormalState; }));
+    x.syncWithWindowManager();
+    EXPECT_EQ(x.wmState(windows[0]), kNormalState);
+    EXPECT_TRUE(x.viewable(windows[0]));
+}
+
+// A launcher held up past the bound (a message box waits for the person) still hides the
+// items that come after it: a new hider takes over from the one that ended.
+TEST_F(HiddenLaunch, AHiddenLaunchAfterTheBoundStartsANewHider) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    home_.setEnv("LNVLAUNCHER_HIDER_BOUND_MS", "300");
+    SetWindowHiderProgram(LUNAVEL_HIDER);
+    const auto first = WindowApp("first", 1, "on-signal", true);
+    ASSERT_TRUE(LaunchApplication(first.path, kLaunchAndHide));
+    RecordedPid("first");
+    // This process is the launcher here; the launch code reaps its hider, the test must not.
+    ASSERT_TRUE(WaitUntil([] { return Hiders(true).size() == 1; }));
+
+    const auto second = WindowApp("second", 1, "direct", true);
+    const auto launched = LaunchApplication(second.path, kLaunchAndHide);
+    ASSERT_TRUE(launched);
+    started_.push_back(launched.pid);
+    const auto windows = Windows("second", 1);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return x.wmState(windows[0]) == kIconicState; }));
+    EXPECT_EQ(Hiders().size(), 1u);
+}
+
+TEST_F(HiddenLaunch, WithoutAWindowManagerTheWindowsShowAsUsual) {
+    XSession x(XSession::WindowManager::None);
+    home_.setEnv("DISPLAY", x.display());
+    RunLauncher({WindowApp("unmanaged", 2, "direct", true)});
+    const auto windows = Windows("unmanaged", 2);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_TRUE(HidersEnd(Hiders()));
+    for (const auto window : windows) {
+        EXPECT_TRUE(x.viewable(window));
+    }
+}
+
+TEST_F(HiddenLaunch, WithoutAReachableDisplayTheProgramStillOpens) {
+    const auto marker = home_.root() / "marker";
+    WriteMarkerScript(apps() / "mark", marker);
+    WriteDesktopEntry(apps() / "mark.desktop", (apps() / "mark").string() + " opened");
+    struct Case {
+        const char* what;
+        std::optional<std::string> display;
+    };
+    // No X server listens on a display of that number.
+    for (const Case& c : {Case{"no display", std::nullopt}, Case{"unreachable", ":64999"}}) {
+        std::filesystem::remove(marker);
+        home_.setEnv("DISPLAY", c.display);
+        RunLauncher({{"mark", (apps() / "mark.desktop").string(), true}});
+        EXPECT_TRUE(WaitForFile(marker)) << c.what;
+        const auto hiders = Hiders();
+        EXPECT_EQ(hiders.size(), c.display ? 1u : 0u) << c.what;
+        EXPECT_TRUE(HidersEnd(hiders)) << c.what;
+    }
+}
+
+} // namespace
+} // namespace lunavel

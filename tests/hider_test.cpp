@@ -1,0 +1,131 @@
+// The hider's decisions, without a display: which process a window's pid belongs to, and how
+// long the watch lasts.
+#include "hide_schedule.h"
+#include "process_tree.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+
+namespace lunavel {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ProcessStat, ReadsParentSessionAndWhetherTheProcessEnded) {
+    struct Case {
+        const char* line;
+        std::optional<ProcessLinks> links;
+    };
+    const Case cases[] = {
+        {"1234 (firefox-esr) S 1 1234 1234 0 -1 4194560 2000 0", ProcessLinks{1, 1234, false}},
+        {"77 (a (b) c) R 12 70 60 0", ProcessLinks{12, 60, false}},
+        {"77 (two words) Z 12 70 60 0", ProcessLinks{12, 60, true}},
+        {"77 ()) S 5 6 7", ProcessLinks{5, 7, false}},
+        {"77 (sh) S 5 6", std::nullopt},
+        {"77 (sh) S five 6 7", std::nullopt},
+        {"77 sh S 5 6 7", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto links = ParseProcessStat(c.line);
+        ASSERT_EQ(links.has_value(), c.links.has_value()) << c.line;
+        if (links) {
+            EXPECT_EQ(links->parent, c.links->parent) << c.line;
+            EXPECT_EQ(links->session, c.links->session) << c.line;
+            EXPECT_EQ(links->ended, c.links->ended) << c.line;
+        }
+    }
+}
+
+TEST(ProcessStat, ReadsThisProcess) {
+    const auto links = ReadProcessLinks(::getpid());
+    ASSERT_TRUE(links);
+    EXPECT_EQ(links->parent, ::getppid());
+    EXPECT_EQ(links->session, ::getsid(0));
+    EXPECT_FALSE(links->ended);
+    EXPECT_TRUE(LiveSessions().contains(::getsid(0)));
+}
+
+TEST(OwningProgram, FollowsParentsAndSessions) {
+    // 100 and 200 were launched (each leads its own session); 300 was launched plainly.
+    const std::map<pid_t, ProcessLinks> table{
+        {100, {10, 100, false}},  // launched hidden, its parent the launcher
+        {101, {100, 100, false}}, // its child
+        {102, {1, 100, false}},   // a grandchild whose parent quit: re-parented, same session
+        {103, {101, 103, false}}, // a child that started a session of its own
+        {200, {10, 200, false}},  {300, {10, 300, false}}, // the same program, launched plainly
+        {301, {300, 300, false}}, {10, {1, 5, false}},     // the launcher
+    };
+    const ProcessLookup lookup = [&table](pid_t pid) -> std::optional<ProcessLinks> {
+        const auto found = table.find(pid);
+        return found != table.end() ? std::optional(found->second) : std::nullopt;
+    };
+    const std::set<pid_t> watched{100, 200};
+    const std::pair<pid_t, std::optional<pid_t>> cases[] = {
+        {100, 100},          {101, 100},         {102, 100},
+        {103, 100},          {200, 200},         {300, std::nullopt},
+        {301, std::nullopt}, {10, std::nullopt}, {999, std::nullopt},
+    };
+    for (const auto& [pid, owner] : cases) {
+        EXPECT_EQ(OwningProgram(pid, watched, lookup), owner) << pid;
+    }
+}
+
+class Schedule : public ::testing::Test {
+protected:
+    using Clock = HideSchedule::Clock;
+    const Clock::time_point start_ = Clock::now();
+    HideSchedule schedule_{start_, 60s, 2s};
+};
+
+TEST_F(Schedule, AProgramIsWatchedUntilItsBound) {
+    schedule_.watch(100, start_ + 5s);
+    EXPECT_TRUE(schedule_.accepts(100, start_ + 64s));
+    EXPECT_FALSE(schedule_.accepts(100, start_ + 65s));
+    EXPECT_FALSE(schedule_.accepts(200, start_ + 6s));
+    EXPECT_EQ(schedule_.nextChange(start_ + 6s), start_ + 65s);
+}
+
+TEST_F(Schedule, FurtherFirstWindowsAreHiddenDuringTheGrace) {
+    schedule_.watch(100, start_);
+    schedule_.watch(200, start_);
+    schedule_.windowHidden(100, start_ + 10s);
+    schedule_.windowHidden(100, start_ + 11s); // a second window does not prolong the grace
+    EXPECT_TRUE(schedule_.accepts(100, start_ + 11s));
+    EXPECT_EQ(schedule_.nextChange(start_ + 11s), start_ + 12s);
+    EXPECT_FALSE(schedule_.accepts(100, start_ + 12s));
+    EXPECT_EQ(schedule_.accepting(start_ + 12s), std::set<pid_t>{200});
+}
+
+TEST_F(Schedule, EndsOnceNoProgramIsWatchedAndNoneCanCome) {
+    schedule_.watch(100, start_);
+    schedule_.watch(200, start_);
+    schedule_.windowHidden(100, start_ + 1s);
+    schedule_.programEnded(200);
+    EXPECT_FALSE(schedule_.accepts(200, start_ + 1s));
+    EXPECT_FALSE(schedule_.finished(start_ + 4s)); // the launcher may still send programs
+    schedule_.inputClosed();
+    EXPECT_FALSE(schedule_.finished(start_ + 2s));
+    EXPECT_TRUE(schedule_.finished(start_ + 3s));
+}
+
+TEST_F(Schedule, EndsAtTheBoundWhenNothingComes) {
+    EXPECT_FALSE(schedule_.finished(start_ + 59s));
+    EXPECT_EQ(schedule_.nextChange(start_), start_ + 60s);
+    EXPECT_TRUE(schedule_.finished(start_ + 60s));
+
+    // A late launch extends the watch by one bound from that launch, no more.
+    HideSchedule late(start_, 60s, 2s);
+    late.watch(100, start_ + 50s);
+    EXPECT_FALSE(late.finished(start_ + 109s));
+    EXPECT_TRUE(late.finished(start_ + 110s));
+}
+
+TEST_F(Schedule, WithTheLauncherGoneAndNoProgramTheWatchIsOver) {
+    schedule_.inputClosed();
+    EXPECT_TRUE(schedule_.finished(start_));
+}
+
+} // namespace
+} // namespace lunavel

@@ -1,0 +1,267 @@
+#include "x_session.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string_view>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace lunavel::test {
+namespace {
+
+constexpr auto kStartDeadline = std::chrono::seconds(20);
+constexpr const char* kOpenboxConfig = "/etc/xdg/openbox/rc.xml";
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// Runs a program found on PATH with its output thrown away; `extraFd` becomes its fd 3.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            int extraFd = -1) {
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (extraFd >= 0) {
+        ::posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+    }
+    std::vector<char*> args;
+    for (const auto& word : argv) {
+        args.push_back(const_cast<char*>(word.c_str()));
+    }
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const auto& entry : environment) {
+        env.push_back(const_cast<char*>(entry.c_str()));
+    }
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        throw std::runtime_error("cannot run " + argv.at(0));
+    }
+    return pid;
+}
+
+// This process's environment with some variables replaced.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& replaced) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (!replaced.contains(std::string(text.substr(0, text.find('='))))) {
+            environment.emplace_back(text);
+        }
+    }
+    for (const auto& [name, value] : replaced) {
+        environment.push_back(name + "=" + value);
+    }
+    return environment;
+}
+
+void Stop(pid_t pid) {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+template <typename Condition> void WaitOrThrow(Condition condition, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error(std::string("timed out waiting for ") + what);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+XSession::XSession(WindowManager manager) {
+    try {
+        startServer();
+        if (manager == WindowManager::Openbox) {
+            startWindowManager();
+        }
+    } catch (...) {
+        Stop(manager_);
+        if (connection_ != nullptr) {
+            xcb_disconnect(connection_);
+        }
+        Stop(server_);
+        throw;
+    }
+}
+
+XSession::~XSession() {
+    Stop(manager_);
+    xcb_disconnect(connection_);
+    Stop(server_);
+}
+
+void XSession::startServer() {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    // Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
+    try {
+        server_ =
+            Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                  EnvironmentWith({{"DISPLAY", ""}}), ready[1]);
+    } catch (...) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        throw;
+    }
+    ::close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    ::close(ready[0]);
+    if (number.empty()) {
+        throw std::runtime_error("Xvfb did not start");
+    }
+    display_ = ":" + number;
+    connection_ = xcb_connect(display_.c_str(), nullptr);
+    if (xcb_connection_has_error(connection_) != 0) {
+        throw std::runtime_error("cannot connect to " + display_);
+    }
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+}
+
+void XSession::startWindowManager() {
+    std::vector<std::string> argv{"openbox", "--sm-disable"};
+    if (std::filesystem::exists(kOpenboxConfig)) {
+        argv.insert(argv.end(), {"--config-file", kOpenboxConfig});
+    }
+    // The system's folders, not the test's: openbox quits when it finds no theme.
+    manager_ = Spawn(argv, EnvironmentWith({{"DISPLAY", display_},
+                                            {"XDG_CONFIG_DIRS", "/etc/xdg"},
+                                            {"XDG_DATA_DIRS", "/usr/local/share:/usr/share"}}));
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    WaitOrThrow(
+        [&] {
+            const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                connection_, xcb_get_property(connection_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1),
+                nullptr));
+            return reply && xcb_get_property_value_length(reply.get()) == 4;
+        },
+        "openbox");
+    // Openbox announces itself before it is done starting, and leaves the windows mapped until
+    // then out of its client list; a session starts its applications once the manager is up.
+    WaitOrThrow([this] { return listsNewWindows(); }, "openbox to list windows");
+}
+
+bool XSession::listsNewWindows() {
+    const xcb_window_t probe = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection_, probe);
+    xcb_flush(connection_);
+    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
+    bool listed = false;
+    for (int attempt = 0; attempt < 50 && !listed; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, root_, clientList, XCB_ATOM_WINDOW, 0, 1024),
+            nullptr));
+        const auto* windows =
+            reply ? static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get())) : nullptr;
+        const int count = reply ? xcb_get_property_value_length(reply.get()) / 4 : 0;
+        listed = std::find(windows, windows + count, probe) != windows + count;
+    }
+    xcb_destroy_window(connection_, probe);
+    xcb_flush(connection_);
+    return listed;
+}
+
+xcb_atom_t XSession::atom(const char* name) {
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+std::optional<std::uint32_t> XSession::wmState(xcb_window_t window) {
+    const xcb_atom_t wmState = atom("WM_STATE");
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, wmState, wmState, 0, 2), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4) {
+        return std::nullopt;
+    }
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+bool XSession::hasNetWmState(xcb_window_t window, const char* state) {
+    const xcb_atom_t wanted = atom(state);
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+        nullptr));
+    if (!reply) {
+        return false;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const auto count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+        if (atoms[i] == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XSession::viewable(xcb_window_t window) {
+    const Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void XSession::syncWithWindowManager() {
+    const xcb_window_t probe = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection_, probe);
+    xcb_flush(connection_);
+    WaitOrThrow([&] { return wmState(probe) == kNormalState; }, "the probe window");
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe;
+    message.type = atom("WM_CHANGE_STATE");
+    message.data.data32[0] = kIconicState;
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+    WaitOrThrow([&] { return wmState(probe) == kIconicState; }, "the window manager");
+    xcb_destroy_window(connection_, probe);
+    xcb_flush(connection_);
+}
+
+} // namespace lunavel::test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <xcb/xcb.h>
+
+namespace lunavel::test {
+
+// A private X server (Xvfb) on a free display, with the openbox window manager or none, started
+// for one test and stopped with it. The test's own connection looks at the windows.
+class XSession {
+public:
+    enum class WindowManager { Openbox, None };
+
+    explicit XSession(WindowManager manager = WindowManager::Openbox);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // ":<number>", for DISPLAY.
+    const std::string& display() const { return display_; }
+
+    // The ICCCM state that the window manager gave the window (1 normal, 3 iconic), if any.
+    std::optional<std::uint32_t> wmState(xcb_window_t window);
+    bool hasNetWmState(xcb_window_t window, const char* state);
+    bool viewable(xcb_window_t window);
+
+    // Returns once the window manager has handled every request sent to it so far by any client:
+    // it asks it to iconify a window of the test's own and waits until it has.
+    void syncWithWindowManager();
+
+private:
+    void startServer();
+    void startWindowManager();
+    // Whether the window manager puts a new window in its client list within half a second.
+    bool listsNewWindows();
+    xcb_atom_t atom(const char* name);
+
+    pid_t server_ = -1;
+    pid_t manager_ = -1;
+    std::string display_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+};
+
+inline constexpr std::uint32_t kNormalState = 1;
+inline constexpr std::uint32_t kIconicState = 3;
+
+} // namespace lunavel::test
