@@ -178,6 +178,27 @@ TEST(ItemFile, WriteFailuresAreReportedNotHidden) {
     EXPECT_NE(nowhere.error().find("HOME"), std::string::npos) << nowhere.error();
 }
 
+TEST(ItemFile, ReadsEveryDocumentAsParseItemDocumentDoes) {
+    // What is read from the file is what its text parses to, line ends and fault positions too.
+    const std::string documents[] = {
+        "<apps>\r\n<app\r\n appname=\"A &amp;\r\n B\"\tpath=\"/a&#10;b\" masked=\" "
+        "True\"/>\r\n</apps>",
+        "<?xml version=\"1.0\"?>\n<list><x><app\npath=\"/deep\"/></x><app appname=\"2\"/></list>",
+        "<apps>\n<app\n appname=\"x\"\n path=\"/y\">\n</apps>",
+        "<apps\n>\n<app path=\"/a\"\n\n/>\n<app path=\"/b\" <",
+    };
+    TempHome home;
+    for (const auto& text : documents) {
+        WriteFile(home.itemFile(), text);
+        const auto read = ReadItemFile();
+        const auto parsed = ParseItemDocument(text);
+        EXPECT_EQ(read.kind, parsed.kind) << text;
+        EXPECT_EQ(read.records, parsed.records) << text;
+        EXPECT_EQ(read.error, parsed.error) << text;
+    }
+    EXPECT_NE(ReadItemFile().error.find("line 6"), std::string::npos) << ReadItemFile().error;
+}
+
 TEST(ItemFile, OutcomesOfReading) {
     TempHome home;
     WriteFile(home.itemFile(), "<apps><app path=\"/x\"></apps>");

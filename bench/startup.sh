@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Start-up time of lunavel: from process start to the main window painted with its rows, for an
+# item file of 0, 20 and 1,000 items (desktop entries and missing paths mixed), side by side in
+# one hyperfine run. lunavel's --quit-after-show ends each run right after that first paint.
+# Usage: bench/startup.sh [BUILD-FOLDER]   (default build/bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${1:-build/bench}
+limit=1.5
+
+scripts/setup
+if ! command -v hyperfine >/dev/null; then
+    echo "bench/startup.sh needs hyperfine: apt-get install hyperfine" >&2
+    exit 1
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUNAVEL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel 2 --target lunavel
+lunavel=$root/$build/app/lunavel
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lunavel-startup-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+export QT_QPA_PLATFORM=offscreen
+unset LC_ALL LC_MESSAGES DISPLAY WAYLAND_DISPLAY
+mkdir -p "$XDG_CONFIG_HOME"
+
+# A few icon names, so that rows share icons as real lists do.
+icons=(utilities-terminal text-editor web-browser accessories-calculator system-file-manager)
+
+# N items: every third one names an application that is gone, the others real desktop entries.
+make_items() {
+    local n=$1 folder=$work/entries-$1 i
+    mkdir -p "$folder"
+    {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo '<apps>'
+        for ((i = 1; i <= n; i++)); do
+            local path=$folder/bench\ $i.desktop
+            if ((i % 3 != 0)); then
+                printf '[Desktop Entry]\nType=Application\nName=Bench %d\nExec=true\nIcon=%s\n' \
+                    "$i" "${icons[i % ${#icons[@]}]}" >"$path"
+            fi
+            local masked=False
+            ((i % 2)) && masked=True
+            echo "  <app appname=\"Bench $i\" path=\"${path// /\\ }\" masked=\"$masked\" />"
+        done
+        echo '</apps>'
+    } >"$work/items-$n.xql"
+}
+
+counts=(0 20 1000)
+args=(--warmup 5 --min-runs 30 --shell=none --export-json "$work/times.json")
+for n in "${counts[@]}"; do
+    make_items "$n"
+    args+=(--prepare "cp $work/items-$n.xql $XDG_CONFIG_HOME/lunavel.xql")
+    args+=(--command-name "N=$n" "$lunavel --quit-after-show")
+done
+
+echo "Measuring lunavel's start (hyperfine, offscreen platform)..."
+# English, so that the start also puts the English texts on the window.
+LANG=en_GB.UTF-8 hyperfine "${args[@]}" >/dev/null
+
+python3 - "$work/times.json" "$limit" <<'PY'
+import json, sys
+
+times = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+limit = float(sys.argv[2])
+for name, median in times.items():
+    print(f"lunavel start, {name:>6}: {median * 1000:7.1f} ms (median)")
+ratio = times["N=1000"] / times["N=0"]
+verdict = "pass" if ratio <= limit else "FAIL"
+print(f"N=1000 / N=0: {ratio:.2f}x (target <= {limit}x): {verdict}")
+sys.exit(0 if ratio <= limit else 1)
+PY

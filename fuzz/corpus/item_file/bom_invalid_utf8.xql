@@ -1,0 +1,1 @@
+ï»¿<?xml version="1.0"?><apps><app appname="ÿþ" path="/€"/></apps>

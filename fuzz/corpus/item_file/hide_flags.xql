@@ -1,0 +1,1 @@
+<apps><app masked="True"/><app masked="true"/><app masked=" TRUE	"/><app masked="1"/><app masked="yes"/><app masked=""/><app/></apps>

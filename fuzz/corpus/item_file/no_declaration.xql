@@ -1,0 +1,1 @@
+<apps><app appname="A" path="/a" masked="False"/></apps>

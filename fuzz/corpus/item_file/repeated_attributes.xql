@@ -1,0 +1,1 @@
+<apps><app appname="one" appname="two" path="/a" path="/b" masked="False" masked="True" other="x"/></apps>

@@ -1,0 +1,3 @@
+<apps>
+  <app appname="x" path="/y">
+</apps>

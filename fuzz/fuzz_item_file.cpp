@@ -1,0 +1,31 @@
+// ParseItemDocument on any bytes. A document that reads must give the same records after a save
+// and a second read, as the main program's save and the launcher's read would.
+#include "item_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+using Kind = lunavel::ItemFileOutcome::Kind;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto parsed = lunavel::ParseItemDocument(text);
+    if (parsed.kind == Kind::Malformed) {
+        // A malformed file is reported with the reader's text and no records.
+        if (parsed.error.empty() || !parsed.records.empty()) {
+            std::abort();
+        }
+        return 0;
+    }
+    if (parsed.kind != Kind::Read) {
+        std::abort();
+    }
+    const auto saved = lunavel::SerializeItemDocument(parsed.records);
+    const auto reread = lunavel::ParseItemDocument(saved);
+    if (reread.kind != Kind::Read || reread.records != parsed.records) {
+        std::abort();
+    }
+    return 0;
+}
