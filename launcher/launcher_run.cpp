@@ -36,15 +36,15 @@ std::string Quoted(const std::string& word) {
 std::string Describe(const LaunchPlan& plan, bool hidden) {
     std::string line;
     if (plan.program != plan.argv.front()) {
-        line += "[" + plan.program.string() + "] ";
+        line.append("[").append(plan.program.string()).append("] ");
     }
-    for (const auto& word : plan.argv) {
-        line += (&word == &plan.argv.front() ? "" : " ") + Quoted(word);
+    for (std::size_t i = 0; i < plan.argv.size(); ++i) {
+        line.append(i == 0 ? "" : " ").append(Quoted(plan.argv[i]));
     }
     if (!plan.workingFolder.empty()) {
-        line += " (in " + Quoted(plan.workingFolder.string()) + ")";
+        line.append(" (in ").append(Quoted(plan.workingFolder.string())).append(")");
     }
-    return hidden ? line + " (hidden)" : line;
+    return hidden ? line.append(" (hidden)") : line;
 }
 
 // The records to launch, or the exit status when the file gives none to launch.

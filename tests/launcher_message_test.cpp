@@ -1,0 +1,87 @@
+// The launcher's message box end to end: the real lnvlauncher and lnvlauncher-message on a private
+// X server, the box answered with the keyboard as a person would.
+#include "item_file.h"
+#include "support/fixtures.h"
+#include "support/x_session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+using namespace std::chrono_literals;
+
+pid_t Start(const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const auto& word : argv) {
+        args.push_back(const_cast<char*>(word.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+// The id of the first visible window whose title matches, or nothing after a deadline.
+std::string FindWindowNamed(const std::string& pattern) {
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto search =
+            RunProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", pattern});
+        if (search.status == 0 && !search.out.empty()) {
+            return search.out.substr(0, search.out.find('\n'));
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return {};
+}
+
+bool Exited(pid_t pid, int& status) {
+    return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+TEST(LauncherMessage, TheNextItemWaitsUntilThePersonDismissesTheBox) {
+    TempHome home;
+    XSession session;
+    home.setEnv("DISPLAY", session.display());
+    home.setEnv("QT_QPA_PLATFORM", std::nullopt);
+    const auto marker = home.root() / "marker";
+    WriteMarkerScript(home.root() / "after", marker);
+    ASSERT_TRUE(WriteItemFile({{"gone", "/lunavel/gone.desktop", false},
+                               {"after", (home.root() / "after").string(), false}}));
+
+    const pid_t launcher = Start({LUNAVEL_LNVLAUNCHER});
+    ASSERT_GT(launcher, 0);
+    const auto window = FindWindowNamed("^LNVLauncher$");
+    ASSERT_FALSE(window.empty()) << "no message box appeared";
+
+    std::this_thread::sleep_for(300ms);
+    int status = 0;
+    EXPECT_FALSE(Exited(launcher, status)) << "the launcher waits for the box";
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the next item waits for the box";
+
+    const auto key = RunProgram({"/usr/bin/xdotool", "windowactivate", "--sync", window, "key",
+                                 "--clearmodifiers", "Return"});
+    ASSERT_EQ(key.status, 0) << key.err;
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (!Exited(launcher, status) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(WaitForFile(marker));
+}
+
+} // namespace
+} // namespace lunavel
