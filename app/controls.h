@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,15 @@ Control* FindControl(const QWidget& window, const QString& name) {
         }
     }
     return nullptr;
+}
+
+// A new control of that object name at a fixed place in the window's layout.
+template <typename Control>
+Control* Place(QWidget& window, const char* name, const QRect& geometry) {
+    auto* control = new Control(&window);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
 }
 
 } // namespace lunavel

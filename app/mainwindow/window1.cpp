@@ -1,6 +1,7 @@
 #include "window1.h"
 
 #include "app.h"
+#include "controls.h"
 #include "item_list.h"
 #include "item_list_box.h"
 #include "texts.h"
@@ -17,14 +18,6 @@ namespace {
 constexpr Qt::WindowFlags kWindowKind = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                         Qt::WindowCloseButtonHint;
-
-template <typename Control>
-Control* Place(QWidget& window, const char* name, const QRect& geometry) {
-    auto* control = new Control(&window);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 } // namespace
 

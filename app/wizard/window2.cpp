@@ -1,6 +1,7 @@
 #include "window2.h"
 
 #include "app.h"
+#include "controls.h"
 #include "mainwindow/window1.h"
 #include "picture_canvas.h"
 #include "system_services.h"
@@ -23,14 +24,6 @@ constexpr Qt::WindowFlags kWindowKind =
 const QString kNotDone = QStringLiteral("check_grey");
 const QString kSucceeded = QStringLiteral("tick_green");
 const QString kFailed = QStringLiteral("tick_red");
-
-template <typename Control>
-Control* Place(QWidget& window, const char* name, const QRect& geometry) {
-    auto* control = new Control(&window);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 void SetTextColour(QLabel& label, const QColor& colour) {
     QPalette palette = label.palette();
