@@ -1,6 +1,7 @@
 #include "item_file.h"
 
 #include "file_io.h"
+#include "text.h"
 #include "xdg_dirs.h"
 
 #include <algorithm>
@@ -23,13 +24,6 @@ std::string_view Trim(std::string_view text) {
     }
     const auto last = text.find_last_not_of(kWhitespace);
     return text.substr(first, last - first + 1);
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
 }
 
 std::string MalformedText(const pugi::xml_parse_result& result, std::string_view text) {

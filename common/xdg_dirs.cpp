@@ -1,5 +1,7 @@
 #include "xdg_dirs.h"
 
+#include "text.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -26,15 +28,12 @@ std::optional<std::filesystem::path> FromEnvOrHome(const char* name, const char*
 
 std::vector<std::filesystem::path> ListFromEnv(const char* name, std::string_view fallback) {
     const char* value = std::getenv(name);
-    std::string_view list = (value != nullptr && value[0] != '\0') ? value : fallback;
     std::vector<std::filesystem::path> dirs;
-    while (!list.empty()) {
-        const auto colon = list.find(':');
-        const auto entry = list.substr(0, colon);
+    for (const auto entry :
+         SplitOn((value != nullptr && value[0] != '\0') ? value : fallback, ':')) {
         if (!entry.empty() && entry.front() == '/') {
             dirs.emplace_back(entry);
         }
-        list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
     }
     return dirs;
 }

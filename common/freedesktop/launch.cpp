@@ -4,6 +4,7 @@
 #include "freedesktop/spawn.h"
 #include "freedesktop/window_hiding.h"
 #include "system_services.h"
+#include "text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -138,20 +139,15 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
                    : std::nullopt;
     }
     const char* pathVariable = std::getenv("PATH");
-    std::string_view list = pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
-    while (true) {
-        const auto colon = list.find(':');
-        const auto folder = list.substr(0, colon);
+    for (const auto folder :
+         SplitOn(pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin", ':')) {
         // An empty entry means the current folder, as for execvp.
         const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
         if (IsExecutableFile(candidate)) {
             return std::filesystem::absolute(candidate, ignored);
         }
-        if (colon == std::string_view::npos) {
-            return std::nullopt;
-        }
-        list.remove_prefix(colon + 1);
     }
+    return std::nullopt;
 }
 
 PlannedLaunch PlanLaunch(const std::filesystem::path& item) {

@@ -1,10 +1,10 @@
 // Opening the desktop's own place for the programs started at login.
 #include "system_services.h"
+#include "text.h"
 #include "xdg_dirs.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -25,29 +25,10 @@ constexpr std::array kSettingsTools{
     SettingsTool{"XFCE", "xfce4-session-settings", ""},
 };
 
-bool SameDesktop(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::vector<std::string_view> CurrentDesktops() {
     const char* value = std::getenv("XDG_CURRENT_DESKTOP");
-    std::string_view list = value != nullptr ? value : "";
-    std::vector<std::string_view> desktops;
-    while (!list.empty()) {
-        const auto colon = list.find(':');
-        desktops.push_back(list.substr(0, colon));
-        list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
-    }
-    return desktops;
+    return value != nullptr && value[0] != '\0' ? SplitOn(value, ':')
+                                                : std::vector<std::string_view>{};
 }
 
 void AddOnce(std::vector<SettingsTool>& tools, const SettingsTool& tool) {
@@ -62,7 +43,7 @@ std::vector<SettingsTool> ToolsInPreferredOrder() {
     std::vector<SettingsTool> ordered;
     for (const auto desktop : CurrentDesktops()) {
         for (const auto& tool : kSettingsTools) {
-            if (SameDesktop(tool.desktop, desktop)) {
+            if (EqualsIgnoringAsciiCase(tool.desktop, desktop)) {
                 AddOnce(ordered, tool);
             }
         }
