@@ -175,12 +175,17 @@ void XSession::startWindowManager() {
     WaitOrThrow([this] { return listsNewWindows(); }, "openbox to list windows");
 }
 
-bool XSession::listsNewWindows() {
+xcb_window_t XSession::mapProbeWindow() {
     const xcb_window_t probe = xcb_generate_id(connection_);
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_map_window(connection_, probe);
     xcb_flush(connection_);
+    return probe;
+}
+
+bool XSession::listsNewWindows() {
+    const xcb_window_t probe = mapProbeWindow();
     const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
     bool listed = false;
     for (int attempt = 0; attempt < 50 && !listed; ++attempt) {
@@ -243,11 +248,7 @@ bool XSession::viewable(xcb_window_t window) {
 }
 
 void XSession::syncWithWindowManager() {
-    const xcb_window_t probe = xcb_generate_id(connection_);
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_map_window(connection_, probe);
-    xcb_flush(connection_);
+    const xcb_window_t probe = mapProbeWindow();
     WaitOrThrow([&] { return wmState(probe) == kNormalState; }, "the probe window");
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;

@@ -34,6 +34,8 @@ public:
 private:
     void startServer();
     void startWindowManager();
+    // A small window of the test's own, mapped on the root.
+    xcb_window_t mapProbeWindow();
     // Whether the window manager puts a new window in its client list within half a second.
     bool listsNewWindows();
     xcb_atom_t atom(const char* name);
