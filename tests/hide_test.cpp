@@ -6,16 +6,12 @@
 #include "system_services.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace lunavel {
 namespace {
@@ -86,24 +82,12 @@ protected:
         return {name, entry.string(), hidden};
     }
 
-    // Runs the real launcher. Its output goes to a file, not a pipe: the programs it starts
-    // inherit it and keep running after it has quit.
+    // Runs the real launcher, which prints nothing on success.
     void RunLauncher(const std::vector<ItemRecord>& items) {
         ASSERT_TRUE(WriteItemFile(items));
-        const auto output = home_.root() / "launcher.err";
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0644);
-        ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        char launcher[] = LUNAVEL_LNVLAUNCHER;
-        char* argv[] = {launcher, nullptr};
-        pid_t pid = -1;
-        const int failed = ::posix_spawn(&pid, launcher, &actions, nullptr, argv, environ);
-        ::posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(failed, 0);
-        EXPECT_EQ(WaitForChild(pid), 0);
-        EXPECT_EQ(ReadFile(output), "");
+        const auto run = RunProgram({LUNAVEL_LNVLAUNCHER});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out + run.err, "");
     }
 
     // The windows that the program of that item recorded, once there are `count`.

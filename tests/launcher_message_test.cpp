@@ -4,34 +4,15 @@
 #include "support/fixtures.h"
 #include "support/x_session.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace lunavel {
 namespace {
 
 using namespace lunavel::test;
 using namespace std::chrono_literals;
-
-pid_t Start(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const auto& word : argv) {
-        args.push_back(const_cast<char*>(word.c_str()));
-    }
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
 
 // The id of the first visible window whose title matches, or nothing after a deadline.
 std::string FindWindowNamed(const std::string& pattern) {
@@ -61,7 +42,7 @@ TEST(LauncherMessage, TheNextItemWaitsUntilThePersonDismissesTheBox) {
     ASSERT_TRUE(WriteItemFile({{"gone", "/lunavel/gone.desktop", false},
                                {"after", (home.root() / "after").string(), false}}));
 
-    const pid_t launcher = Start({LUNAVEL_LNVLAUNCHER});
+    const pid_t launcher = StartProgram({LUNAVEL_LNVLAUNCHER}, "/dev/null", "/dev/null");
     ASSERT_GT(launcher, 0);
     const auto window = FindWindowNamed("^LNVLauncher$");
     ASSERT_FALSE(window.empty()) << "no message box appeared";

@@ -115,34 +115,15 @@ int WaitForChild(int pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-namespace {
-
-std::string Drain(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
-        if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
-} // namespace
-
-ProgramOutput RunProgram(const std::vector<std::string>& argv) {
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
+int StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,
+                 const std::filesystem::path& err) {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    ::posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    ::posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    ::posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
     std::vector<char*> args;
     for (const auto& word : argv) {
         args.push_back(const_cast<char*>(word.c_str()));
@@ -151,18 +132,24 @@ ProgramOutput RunProgram(const std::vector<std::string>& argv) {
     pid_t pid = -1;
     const int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
     if (failed != 0) {
-        ::close(out[0]);
-        ::close(err[0]);
         throw std::runtime_error("cannot run " + argv.at(0));
     }
-    // The programs under test print little; reading one pipe after the other cannot block.
+    return pid;
+}
+
+ProgramOutput RunProgram(const std::vector<std::string>& argv) {
+    // Files, not pipes: programs that the run leaves behind keep a pipe open, never a file.
+    std::string pattern = (std::filesystem::temp_directory_path() / "lunavel-run-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    const std::filesystem::path folder = pattern;
     ProgramOutput result;
-    result.out = Drain(out[0]);
-    result.err = Drain(err[0]);
-    result.status = WaitForChild(pid);
+    result.status = WaitForChild(StartProgram(argv, folder / "out", folder / "err"));
+    result.out = ReadFile(folder / "out");
+    result.err = ReadFile(folder / "err");
+    std::filesystem::remove_all(folder);
     return result;
 }
 

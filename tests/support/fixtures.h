@@ -57,6 +57,11 @@ struct ProgramOutput {
     std::string err;
 };
 
+// Starts a program (no shell) with stdin from /dev/null and its output into those files; gives
+// its pid.
+int StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,
+                 const std::filesystem::path& err);
+
 // Runs a program (no shell) with stdin from /dev/null and collects what it prints.
 ProgramOutput RunProgram(const std::vector<std::string>& argv);
 
