@@ -1,13 +1,23 @@
-// Times ReadItemFile on a large item file against a bare pugixml load of the same file.
+// Times ReadItemFile on a large item file against a bare pugixml load of the same file: each
+// once in a fresh process, as both programs read the list once at start, and repeatedly in one.
+#include "file_io.h"
 #include "item_file.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <pugixml.hpp>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -43,12 +53,13 @@ void Require(bool condition, const char* what) {
 }
 
 // Each clock stops when the call returns: what the caller then frees is not the reading's cost.
-double TimeReadItemFile(long count) {
+// A negative count accepts any number of records.
+double TimeReadItemFile(long expected) {
     const auto start = Clock::now();
     const auto outcome = lunavel::ReadItemFile();
     const auto elapsed = Clock::now() - start;
     Require(outcome.kind == lunavel::ItemFileOutcome::Kind::Read &&
-                static_cast<long>(outcome.records.size()) == count,
+                (expected < 0 || static_cast<long>(outcome.records.size()) == expected),
             "ReadItemFile did not read every record");
     return Milliseconds(elapsed);
 }
@@ -62,11 +73,70 @@ double TimeBareLoad(const std::string& location) {
     return Milliseconds(elapsed);
 }
 
+// Runs this program again to time one call in a fresh process, whose memory is all untouched.
+double TimeInFreshProcess(const char* which) {
+    int ends[2];
+    Require(::pipe2(ends, O_CLOEXEC) == 0, "no pipe");
+    const lunavel::UniqueFd output(ends[0]);
+    lunavel::UniqueFd input(ends[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input.get(), STDOUT_FILENO);
+    char self[] = "/proc/self/exe";
+    char once[] = "--once";
+    std::string mode(which);
+    char* argv[] = {self, once, mode.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    input.reset();
+    Require(spawned == 0, "cannot run itself");
+    char text[64] = {};
+    const auto got = ::read(output.get(), text, sizeof text - 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Require(got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0, "a fresh run failed");
+    return std::strtod(text, nullptr);
+}
+
+int RunOnce(const char* which) {
+    const bool bare = std::strcmp(which, "load") == 0;
+    const auto location = lunavel::ItemFileLocation()->string();
+    std::printf("%f\n", bare ? TimeBareLoad(location) : TimeReadItemFile(-1));
+    return 0;
+}
+
+struct Medians {
+    double itemFile;
+    double bare;
+};
+
+template <typename ItemFile, typename Bare>
+Medians Measure(long repetitions, ItemFile itemFile, Bare bare) {
+    std::vector<double> itemFileTimes;
+    std::vector<double> bareTimes;
+    for (long i = 0; i < repetitions; ++i) {
+        // Alternated, so that neither always runs on a warmer cache.
+        itemFileTimes.push_back(itemFile());
+        bareTimes.push_back(bare());
+    }
+    return {Median(itemFileTimes), Median(bareTimes)};
+}
+
+void Print(const char* prefix, Medians medians) {
+    std::cout << prefix << "read_item_file_ms " << medians.itemFile << '\n'
+              << prefix << "load_file_ms " << medians.bare << '\n'
+              << prefix << "ratio " << medians.itemFile / medians.bare << '\n';
+}
+
 } // namespace
 
 // Usage: bench_item_file FOLDER COUNT REPETITIONS. FOLDER becomes XDG_CONFIG_HOME, so the real
 // item file is never touched.
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--once") == 0) {
+        return RunOnce(argv[2]);
+    }
     if (argc != 4 || argv[1][0] != '/') {
         std::cerr << "usage: bench_item_file ABSOLUTE-FOLDER COUNT REPETITIONS\n";
         return 2;
@@ -81,17 +151,11 @@ int main(int argc, char** argv) {
     }
     const auto location = lunavel::ItemFileLocation()->string();
 
-    std::vector<double> itemFileTimes;
-    std::vector<double> bareTimes;
-    for (long i = 0; i < repetitions; ++i) {
-        // Alternated, so that neither always runs on a warmer cache.
-        itemFileTimes.push_back(TimeReadItemFile(count));
-        bareTimes.push_back(TimeBareLoad(location));
-    }
-    const double itemFile = Median(itemFileTimes);
-    const double bare = Median(bareTimes);
-    std::cout << "read_item_file_ms " << itemFile << '\n'
-              << "load_file_ms " << bare << '\n'
-              << "ratio " << itemFile / bare << '\n';
+    Print("", Measure(
+                  repetitions, [] { return TimeInFreshProcess("read"); },
+                  [] { return TimeInFreshProcess("load"); }));
+    Print("warm_", Measure(
+                       repetitions, [count] { return TimeReadItemFile(count); },
+                       [&location] { return TimeBareLoad(location); }));
     return 0;
 }

@@ -11,7 +11,7 @@
 namespace lunavel {
 namespace {
 
-// Far above any real list (100,000 items take about 15 MB); keeps a hostile file from
+// Far above any real list (100,000 items take about 11 MB); keeps a hostile file from
 // exhausting memory.
 constexpr std::size_t kMaxItemFileBytes = 64 * 1024 * 1024;
 
@@ -42,6 +42,60 @@ ItemFileOutcome Unreadable(const std::filesystem::path& location, const std::str
     return {ItemFileOutcome::Kind::Unreadable, {}, "cannot read " + location.string() + ": " + why};
 }
 
+std::vector<ItemRecord> RecordsOf(const pugi::xml_document& document) {
+    const auto apps = document.select_nodes("//app");
+    std::vector<ItemRecord> records;
+    records.reserve(apps.size());
+    for (const auto& selected : apps) {
+        const auto app = selected.node();
+        records.push_back({app.attribute("appname").value(), app.attribute("path").value(),
+                           HideFlagFromText(app.attribute("masked").value())});
+    }
+    return records;
+}
+
+struct ParsedRecords {
+    pugi::xml_parse_result result;
+    std::vector<ItemRecord> records;
+};
+
+// Parses without copying `text`, which a large list makes worth it; pugixml writes into `text`,
+// so afterwards it no longer holds the document.
+ParsedRecords ParseInPlace(std::string& text) {
+    pugi::xml_document document;
+    ParsedRecords parsed;
+    // parse_default leaves DOCTYPE declarations unparsed and never expands custom entities.
+    parsed.result = document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+                                                 pugi::encoding_utf8);
+    if (parsed.result) {
+        parsed.records = RecordsOf(document);
+    }
+    return parsed;
+}
+
+enum class Parsing { InPlace, OnCopy };
+
+ItemFileOutcome ReadItemFileAt(const std::filesystem::path& location, Parsing parsing) {
+    auto contents = ReadWholeFile(location, kMaxItemFileBytes);
+    switch (contents.kind) {
+    case FileContents::Kind::Missing:
+        return {};
+    case FileContents::Kind::Failed:
+        return Unreadable(location, contents.error);
+    case FileContents::Kind::Ok:
+        break;
+    }
+    if (parsing == Parsing::OnCopy) {
+        return ParseItemDocument(contents.text);
+    }
+    auto parsed = ParseInPlace(contents.text);
+    if (!parsed.result) {
+        // Parsing overwrote the text: the fault's line and column are counted in a fresh copy.
+        return ReadItemFileAt(location, Parsing::OnCopy);
+    }
+    return {ItemFileOutcome::Kind::Read, std::move(parsed.records), {}};
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> ItemFileLocation() {
@@ -64,22 +118,12 @@ std::string UnescapeStoredPath(std::string_view stored) {
 }
 
 ItemFileOutcome ParseItemDocument(std::string_view text) {
-    pugi::xml_document document;
-    // parse_default leaves DOCTYPE declarations unparsed and never expands custom entities.
-    const auto parsed =
-        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) {
-        return {ItemFileOutcome::Kind::Malformed, {}, MalformedText(parsed, text)};
+    std::string scratch(text);
+    auto parsed = ParseInPlace(scratch);
+    if (!parsed.result) {
+        return {ItemFileOutcome::Kind::Malformed, {}, MalformedText(parsed.result, text)};
     }
-    ItemFileOutcome outcome{ItemFileOutcome::Kind::Read, {}, {}};
-    const auto apps = document.select_nodes("//app");
-    outcome.records.reserve(apps.size());
-    for (const auto& selected : apps) {
-        const auto app = selected.node();
-        outcome.records.push_back({app.attribute("appname").value(), app.attribute("path").value(),
-                                   HideFlagFromText(app.attribute("masked").value())});
-    }
-    return outcome;
+    return {ItemFileOutcome::Kind::Read, std::move(parsed.records), {}};
 }
 
 ItemFileOutcome ReadItemFile() {
@@ -87,16 +131,7 @@ ItemFileOutcome ReadItemFile() {
     if (!location) {
         return {};
     }
-    auto contents = ReadWholeFile(*location, kMaxItemFileBytes);
-    switch (contents.kind) {
-    case FileContents::Kind::Missing:
-        return {};
-    case FileContents::Kind::Failed:
-        return Unreadable(*location, contents.error);
-    case FileContents::Kind::Ok:
-        break;
-    }
-    return ParseItemDocument(contents.text);
+    return ReadItemFileAt(*location, Parsing::InPlace);
 }
 
 std::string SerializeItemDocument(const std::vector<ItemRecord>& records) {
