@@ -12,7 +12,6 @@
 namespace lunavel {
 namespace {
 
-constexpr std::size_t kMaxDesktopEntryBytes = 1024 * 1024;
 const QString kExecutableIcon = QStringLiteral("application-x-executable");
 const QString kFolderIcon = QStringLiteral("folder");
 
@@ -69,7 +68,7 @@ QIcon CachedIcon(const QString& name) {
 // The name of the item's icon, empty when nothing is there. One look at the file system per item:
 // a list loads many of them at start.
 QString IconName(const std::filesystem::path& item) {
-    if (item.extension() == ".desktop") {
+    if (IsDesktopEntryPath(item)) {
         return DesktopEntryIconName(item);
     }
     std::error_code error;

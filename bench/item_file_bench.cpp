@@ -1,6 +1,7 @@
 // Times ReadItemFile on a large item file against a bare pugixml load of the same file: each
 // once in a fresh process, as both programs read the list once at start, and repeatedly in one.
 #include "file_io.h"
+#include "freedesktop/spawn.h"
 #include "item_file.h"
 
 #include <algorithm>
@@ -11,9 +12,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <pugixml.hpp>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,23 +78,18 @@ double TimeInFreshProcess(const char* which) {
     Require(::pipe2(ends, O_CLOEXEC) == 0, "no pipe");
     const lunavel::UniqueFd output(ends[0]);
     lunavel::UniqueFd input(ends[1]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.get(), STDOUT_FILENO);
-    char self[] = "/proc/self/exe";
-    char once[] = "--once";
-    std::string mode(which);
-    char* argv[] = {self, once, mode.data(), nullptr};
+    lunavel::SpawnFileActions actions;
+    ::posix_spawn_file_actions_adddup2(actions.get(), input.get(), STDOUT_FILENO);
+    const std::vector<std::string> words{"/proc/self/exe", "--once", which};
+    const auto argv = lunavel::ExecArguments(words);
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, self, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned =
+        ::posix_spawn(&child, argv[0], actions.get(), nullptr, argv.data(), environ);
     input.reset();
     Require(spawned == 0, "cannot run itself");
     char text[64] = {};
     const auto got = ::read(output.get(), text, sizeof text - 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Require(got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0, "a fresh run failed");
+    Require(lunavel::WaitForExit(child) == 0 && got > 0, "a fresh run failed");
     return std::strtod(text, nullptr);
 }
 

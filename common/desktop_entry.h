@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -7,6 +9,13 @@
 #include <vector>
 
 namespace lunavel {
+
+// Desktop entries are a few KiB; anything far larger is not one.
+inline constexpr std::size_t kMaxDesktopEntryBytes = 1024 * 1024;
+
+inline bool IsDesktopEntryPath(const std::filesystem::path& item) {
+    return item.extension() == ".desktop";
+}
 
 // The keys of a desktop entry's [Desktop Entry] group, with their raw (still escaped) values.
 // Localised keys keep their locale suffix: "Name[fr]".

@@ -1,12 +1,11 @@
 #include "message_box.h"
 
+#include "freedesktop/spawn.h"
 #include "helper_programs.h"
 #include "system_services.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
-#include <sys/wait.h>
 
 namespace lunavel {
 namespace {
@@ -19,16 +18,6 @@ bool HasDisplay() {
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-bool ExitedCleanly(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool ShowInBox(const std::filesystem::path& launcherProgram, const std::string& text) {
     if (!HasDisplay()) {
         return false;
@@ -39,7 +28,7 @@ bool ShowInBox(const std::filesystem::path& launcherProgram, const std::string& 
     }
     const LaunchPlan plan{*program, {program->string(), text}, {}};
     const auto started = StartPlannedLaunch(plan, program->string(), kLaunchPlain);
-    return started && ExitedCleanly(started.pid);
+    return started && WaitForExit(started.pid) == 0;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "freedesktop/spawn.h"
 #include "item_file.h"
 #include "support/fixtures.h"
 #include "support/writer_lists.h"
@@ -48,7 +49,7 @@ TEST(AtomicWrite, KilledWriterNeverLeavesAHalfWrittenList) {
         ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ::kill(pid, SIGKILL);
-        WaitForChild(pid);
+        WaitForExit(pid);
     }
     stop = true;
     reader.join();

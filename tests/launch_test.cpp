@@ -1,3 +1,4 @@
+#include "freedesktop/spawn.h"
 #include "support/fixtures.h"
 #include "system_services.h"
 
@@ -23,7 +24,7 @@ protected:
         if (!launched) {
             return {};
         }
-        EXPECT_EQ(WaitForChild(launched.pid), 0);
+        EXPECT_EQ(WaitForExit(launched.pid), 0);
         return ReadFile(marker());
     }
 
@@ -76,7 +77,7 @@ TEST_F(Launch, StartsDetachedInItsOwnSessionWithStdinFromDevNull) {
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(launched.pid) + "/fd/0"),
               "/dev/null");
     ::kill(launched.pid, SIGTERM);
-    WaitForChild(launched.pid);
+    WaitForExit(launched.pid);
 }
 
 TEST_F(Launch, RefusalsNameThePathAndTheReason) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -102,13 +101,7 @@ WindowHider::Sent WindowHider::send(pid_t program) {
 bool WindowHider::endedItsWatch() {
     channel_.reset();
     // It closed its end on the way out, so this wait is short.
-    int status = 0;
-    while (::waitpid(hider_, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS;
+    return WaitForExit(hider_) == EXIT_SUCCESS;
 }
 
 } // namespace

@@ -17,13 +17,6 @@ extern char** environ;
 namespace lunavel {
 namespace {
 
-// Desktop entries are a few KiB; anything far larger is not one.
-constexpr std::size_t kMaxDesktopEntryBytes = 1024 * 1024;
-
-bool IsDesktopEntryPath(const std::filesystem::path& item) {
-    return item.extension() == ".desktop";
-}
-
 bool IsExecutableFile(const std::filesystem::path& file) {
     struct stat info {};
     return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -159,12 +152,7 @@ PlannedLaunch PlanLaunch(const std::filesystem::path& item) {
 
 LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
                                 std::uint32_t options) {
-    std::vector<char*> argv;
-    argv.reserve(plan.argv.size() + 1);
-    for (const auto& word : plan.argv) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
+    auto argv = ExecArguments(plan.argv);
     const DetachedSpawnAttributes attributes;
     SpawnFileActions actions;
     PrepareLaunch(actions, plan.workingFolder);

@@ -2,6 +2,9 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace lunavel {
 
@@ -41,5 +44,12 @@ public:
 private:
     posix_spawn_file_actions_t actions_{};
 };
+
+// The null-terminated argument array that exec takes; valid while `words` is.
+std::vector<char*> ExecArguments(const std::vector<std::string>& words);
+
+// Waits for a child to end; its exit status, or -1 when a signal ended it or it cannot be waited
+// for.
+int WaitForExit(pid_t child);
 
 } // namespace lunavel

@@ -3,7 +3,6 @@
 #include "process_tree.h"
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -12,13 +11,10 @@
 namespace lunavel {
 namespace {
 
+// A launch line holds the pid of a program, never of init or of nothing.
 std::optional<pid_t> ParseLaunch(std::string_view line) {
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), pid);
-    if (error != std::errc{} || end != line.data() + line.size() || pid <= 1) {
-        return std::nullopt;
-    }
-    return pid;
+    const auto pid = ParsePid(line);
+    return pid && *pid > 1 ? pid : std::nullopt;
 }
 
 int MillisecondsUntil(HideSchedule::Clock::time_point moment, HideSchedule::Clock::time_point now) {

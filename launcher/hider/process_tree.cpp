@@ -18,15 +18,6 @@ constexpr std::size_t kMaxStatBytes = 4096;
 // Enough for any real process tree; stops a corrupted chain from looping.
 constexpr int kMaxAncestors = 256;
 
-std::optional<pid_t> ParsePid(std::string_view text) {
-    pid_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // Takes the next space-separated field off the front of `text`.
 std::string_view NextField(std::string_view& text) {
     const auto start = text.find_first_not_of(' ');
@@ -41,6 +32,15 @@ std::string_view NextField(std::string_view& text) {
 }
 
 } // namespace
+
+std::optional<pid_t> ParsePid(std::string_view text) {
+    pid_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<ProcessLinks> ParseProcessStat(std::string_view line) {
     // The command name sits in parentheses and may hold spaces and parentheses of its own.

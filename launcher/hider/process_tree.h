@@ -8,6 +8,9 @@
 
 namespace lunavel {
 
+// A decimal pid and nothing else.
+std::optional<pid_t> ParsePid(std::string_view text);
+
 // What /proc tells of a process that ties it to the program that started it.
 struct ProcessLinks {
     pid_t parent = 0;

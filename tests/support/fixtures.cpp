@@ -1,13 +1,12 @@
 #include "fixtures.h"
 
-#include <cerrno>
+#include "freedesktop/spawn.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -105,34 +104,17 @@ bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds de
     return false;
 }
 
-int WaitForChild(int pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 int StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,
                  const std::filesystem::path& err) {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    SpawnFileActions actions;
+    ::posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(actions.get(), 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                        0600);
-    ::posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    ::posix_spawn_file_actions_addopen(actions.get(), 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                        0600);
-    std::vector<char*> args;
-    for (const auto& word : argv) {
-        args.push_back(const_cast<char*>(word.c_str()));
-    }
-    args.push_back(nullptr);
+    const auto args = ExecArguments(argv);
     pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
+    if (::posix_spawn(&pid, args[0], actions.get(), nullptr, args.data(), environ) != 0) {
         throw std::runtime_error("cannot run " + argv.at(0));
     }
     return pid;
@@ -146,7 +128,7 @@ ProgramOutput RunProgram(const std::vector<std::string>& argv) {
     }
     const std::filesystem::path folder = pattern;
     ProgramOutput result;
-    result.status = WaitForChild(StartProgram(argv, folder / "out", folder / "err"));
+    result.status = WaitForExit(StartProgram(argv, folder / "out", folder / "err"));
     result.out = ReadFile(folder / "out");
     result.err = ReadFile(folder / "err");
     std::filesystem::remove_all(folder);

@@ -48,9 +48,6 @@ void WriteDesktopEntry(const std::filesystem::path& path, const std::string& exe
 bool WaitForFile(const std::filesystem::path& path,
                  std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
-// Waits for a child of this process and gives its exit status, or -1.
-int WaitForChild(int pid);
-
 struct ProgramOutput {
     int status = -1;
     std::string out;

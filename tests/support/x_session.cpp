@@ -1,7 +1,8 @@
 #include "x_session.h"
 
+#include "freedesktop/spawn.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +11,8 @@
 #include <map>
 #include <memory>
 #include <signal.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string_view>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -34,28 +33,17 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 // Runs a program found on PATH with its output thrown away; `extraFd` becomes its fd 3.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
             int extraFd = -1) {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    SpawnFileActions actions;
+    ::posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(actions.get(), 2, "/dev/null", O_WRONLY, 0);
     if (extraFd >= 0) {
-        ::posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+        ::posix_spawn_file_actions_adddup2(actions.get(), extraFd, 3);
     }
-    std::vector<char*> args;
-    for (const auto& word : argv) {
-        args.push_back(const_cast<char*>(word.c_str()));
-    }
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (const auto& entry : environment) {
-        env.push_back(const_cast<char*>(entry.c_str()));
-    }
-    env.push_back(nullptr);
+    const auto args = ExecArguments(argv);
+    const auto env = ExecArguments(environment);
     pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
+    if (::posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), env.data()) != 0) {
         throw std::runtime_error("cannot run " + argv.at(0));
     }
     return pid;
@@ -79,9 +67,7 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
 void Stop(pid_t pid) {
     if (pid > 0) {
         ::kill(pid, SIGTERM);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        WaitForExit(pid);
     }
 }
 
