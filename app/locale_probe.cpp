@@ -1,8 +1,8 @@
 #include "locale_probe.h"
 
-#include <algorithm>
+#include "text.h"
+
 #include <array>
-#include <cctype>
 #include <cstdlib>
 
 namespace lunavel {
@@ -18,9 +18,12 @@ std::string LocaleProbe() {
 }
 
 bool IsFrenchLocale(std::string_view locale) {
-    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-    const std::string_view fr = "fr";
-    return !std::ranges::search(locale, fr, {}, lower).empty();
+    for (std::size_t at = 0; at + 2 <= locale.size(); ++at) {
+        if (EqualsIgnoringAsciiCase(locale.substr(at, 2), "fr")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace lunavel
