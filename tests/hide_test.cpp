@@ -11,7 +11,6 @@
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 
 namespace lunavel {
 namespace {
@@ -23,17 +22,6 @@ using namespace std::chrono_literals;
 constexpr auto kDeadline = 15s;
 // The hider as the kernel names it (15 characters).
 constexpr std::string_view kHiderName = "lnvlauncher-hid";
-
-template <typename Condition> bool WaitUntil(Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 struct ProcessEntry {
     std::string name;

@@ -16,16 +16,14 @@ using namespace std::chrono_literals;
 
 // The id of the first visible window whose title matches, or nothing after a deadline.
 std::string FindWindowNamed(const std::string& pattern) {
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < deadline) {
+    std::string window;
+    WaitUntil([&] {
         const auto search =
             RunProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", pattern});
-        if (search.status == 0 && !search.out.empty()) {
-            return search.out.substr(0, search.out.find('\n'));
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return {};
+        window = search.status == 0 ? search.out.substr(0, search.out.find('\n')) : "";
+        return !window.empty();
+    });
+    return window;
 }
 
 bool Exited(pid_t pid, int& status) {
@@ -55,10 +53,7 @@ TEST(LauncherMessage, TheNextItemWaitsUntilThePersonDismissesTheBox) {
     const auto key = RunProgram({"/usr/bin/xdotool", "windowactivate", "--sync", window, "key",
                                  "--clearmodifiers", "Return"});
     ASSERT_EQ(key.status, 0) << key.err;
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (!Exited(launcher, status) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
+    WaitUntil([&] { return Exited(launcher, status); });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(WaitForFile(marker));

@@ -1,10 +1,7 @@
 #include "item_file.h"
 #include "support/fixtures.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <thread>
 
 namespace lunavel {
 namespace {
@@ -36,23 +33,7 @@ TEST_F(LauncherProgram, StartsThreeEntriesInOrderAndQuits) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
-    std::vector<std::pair<long, std::string>> started;
-    for (int attempt = 0; attempt < 1000 && started.size() < 3; ++attempt) {
-        WaitForFile(marker);
-        started.clear();
-        std::istringstream in(ReadFile(marker));
-        long pid = 0;
-        std::string name;
-        while (in >> pid >> name) {
-            started.emplace_back(pid, name);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::sort(started.begin(), started.end());
-    ASSERT_EQ(started.size(), 3u);
-    EXPECT_EQ(started[0].second, "one");
-    EXPECT_EQ(started[1].second, "two");
-    EXPECT_EQ(started[2].second, "three");
+    EXPECT_EQ(NamesInStartOrder(marker, 3), (std::vector<std::string>{"one", "two", "three"}));
 }
 
 TEST_F(LauncherProgram, WithoutADisplayMessagesGoToStandardError) {

@@ -2,9 +2,7 @@
 #include "launcher_run.h"
 #include "support/fixtures.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 
 namespace lunavel {
@@ -23,26 +21,8 @@ protected:
                            launcherProgram);
     }
 
-    // Names that the marker scripts recorded, ordered by pid: the order in which they started.
     std::vector<std::string> StartedInOrder(std::size_t expected) {
-        std::vector<std::pair<long, std::string>> lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (lines.size() < expected && std::chrono::steady_clock::now() < deadline) {
-            lines.clear();
-            std::istringstream in(ReadFile(marker()));
-            long pid = 0;
-            std::string name;
-            while (in >> pid >> name) {
-                lines.emplace_back(pid, name);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::sort(lines.begin(), lines.end());
-        std::vector<std::string> names;
-        for (const auto& line : lines) {
-            names.push_back(line.second);
-        }
-        return names;
+        return NamesInStartOrder(marker(), expected);
     }
 
     TempHome home_;

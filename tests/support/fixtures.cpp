@@ -2,12 +2,12 @@
 
 #include "freedesktop/spawn.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -93,15 +93,35 @@ void WriteDesktopEntry(const std::filesystem::path& path, const std::string& exe
 }
 
 bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    std::error_code ignored;
-    while (std::chrono::steady_clock::now() < end) {
-        if (std::filesystem::file_size(path, ignored) > 0 && !ignored) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return WaitUntil(
+        [&path] {
+            std::error_code ignored;
+            return std::filesystem::file_size(path, ignored) > 0 && !ignored;
+        },
+        deadline);
+}
+
+std::vector<std::string> NamesInStartOrder(const std::filesystem::path& marker,
+                                           std::size_t expected) {
+    std::vector<std::pair<long, std::string>> lines;
+    WaitUntil(
+        [&] {
+            lines.clear();
+            std::istringstream in(ReadFile(marker));
+            long pid = 0;
+            std::string name;
+            while (in >> pid >> name) {
+                lines.emplace_back(pid, name);
+            }
+            return lines.size() >= expected;
+        },
+        std::chrono::seconds(10));
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> names;
+    for (const auto& line : lines) {
+        names.push_back(line.second);
     }
-    return false;
+    return names;
 }
 
 int StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,

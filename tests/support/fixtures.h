@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lunavel::test {
@@ -43,6 +44,24 @@ void WriteMarkerScript(const std::filesystem::path& path, const std::filesystem:
 // A desktop entry of an application with that Exec line (already escaped as the file needs it).
 void WriteDesktopEntry(const std::filesystem::path& path, const std::string& exec,
                        const std::string& extraLines = {});
+
+// Checks the condition every 10 ms until it holds; false when the deadline passes first.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds deadline = std::chrono::seconds(15)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The names that marker scripts recorded in `marker`, ordered by pid: the order in which they
+// started. Waits until there are `expected` of them, or 10 s.
+std::vector<std::string> NamesInStartOrder(const std::filesystem::path& marker,
+                                           std::size_t expected);
 
 // Waits until the file exists and is not empty; false after the deadline.
 bool WaitForFile(const std::filesystem::path& path,

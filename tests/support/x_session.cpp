@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include "fixtures.h"
 #include "freedesktop/spawn.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <signal.h>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -72,12 +72,8 @@ void Stop(pid_t pid) {
 }
 
 template <typename Condition> void WaitOrThrow(Condition condition, const char* what) {
-    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            throw std::runtime_error(std::string("timed out waiting for ") + what);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WaitUntil(condition, kStartDeadline)) {
+        throw std::runtime_error(std::string("timed out waiting for ") + what);
     }
 }
 
@@ -173,18 +169,19 @@ xcb_window_t XSession::mapProbeWindow() {
 bool XSession::listsNewWindows() {
     const xcb_window_t probe = mapProbeWindow();
     const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
-    bool listed = false;
-    for (int attempt = 0; attempt < 50 && !listed; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection_,
-            xcb_get_property(connection_, 0, root_, clientList, XCB_ATOM_WINDOW, 0, 1024),
-            nullptr));
-        const auto* windows =
-            reply ? static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get())) : nullptr;
-        const int count = reply ? xcb_get_property_value_length(reply.get()) / 4 : 0;
-        listed = std::find(windows, windows + count, probe) != windows + count;
-    }
+    const bool listed = WaitUntil(
+        [&] {
+            const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, root_, clientList, XCB_ATOM_WINDOW, 0, 1024),
+                nullptr));
+            const auto* windows =
+                reply ? static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()))
+                      : nullptr;
+            const int count = reply ? xcb_get_property_value_length(reply.get()) / 4 : 0;
+            return std::find(windows, windows + count, probe) != windows + count;
+        },
+        std::chrono::milliseconds(500));
     xcb_destroy_window(connection_, probe);
     xcb_flush(connection_);
     return listed;
