@@ -11,14 +11,8 @@ items=100
 limit=1.3
 program=/bin/true
 
-scripts/setup
-if ! command -v hyperfine >/dev/null; then
-    echo "bench/hidden.sh needs hyperfine: apt-get install hyperfine" >&2
-    exit 1
-fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUNAVEL_BUILD_TESTS=OFF \
-    -DLUNAVEL_BENCH=ON >/dev/null
-cmake --build "$build" --parallel 2 --target lnvlauncher lnvlauncher-hider bench_reaper
+source bench/build.sh
+build_for_bench "$build" lnvlauncher lnvlauncher-hider bench_reaper
 launcher=$root/$build/launcher/lnvlauncher
 reaper=$root/$build/bench/bench_reaper
 
@@ -68,26 +62,35 @@ for masked in False True; do
 done
 
 echo "Measuring on $(nproc) cores of $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)..."
-# The reaper collects the detached programs and hiders, which nothing else would reap here.
-if ! "$reaper" hyperfine --warmup 20 --min-runs 200 --shell=none \
-    --export-json "$work/times.json" \
-    --prepare "cp $work/items-False.xql $XDG_CONFIG_HOME/lunavel.xql" \
-    --command-name "plain" "$launcher" \
-    --prepare "cp $work/items-True.xql $XDG_CONFIG_HOME/lunavel.xql" \
-    --command-name "hidden" "$launcher" >"$work/hyperfine.txt" 2>&1; then
-    cat "$work/hyperfine.txt" >&2
-    exit 1
-fi
+# hyperfine runs one command's runs before the other's, so the machine's drift would fall on one
+# side only: rounds in alternating order, and the median of their ratios.
+plain=(--prepare "cp $work/items-False.xql $XDG_CONFIG_HOME/lunavel.xql" --command-name plain
+    "$launcher")
+hidden=(--prepare "cp $work/items-True.xql $XDG_CONFIG_HOME/lunavel.xql" --command-name hidden
+    "$launcher")
+for round in 1 2 3 4 5 6; do
+    if ((round % 2)); then order=("${plain[@]}" "${hidden[@]}"); else order=("${hidden[@]}" "${plain[@]}"); fi
+    # The reaper collects the detached programs and hiders, which nothing else would reap here.
+    if ! "$reaper" hyperfine --warmup 5 --runs 40 --shell=none \
+        --export-json "$work/times-$round.json" "${order[@]}" >"$work/hyperfine.txt" 2>&1; then
+        cat "$work/hyperfine.txt" >&2
+        exit 1
+    fi
+done
 
-python3 - "$work/times.json" "$items" "$limit" <<'PY'
-import json, sys
+python3 - "$work" "$items" "$limit" <<'PY'
+import glob, json, statistics, sys
 
-times = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
-items, limit = int(sys.argv[2]), float(sys.argv[3])
-plain, hidden = times["plain"], times["hidden"]
-ratio = hidden / plain
+work, items, limit = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+rounds = [{r["command"]: r["median"] for r in json.load(open(f))["results"]}
+          for f in sorted(glob.glob(f"{work}/times-*.json"))]
+plain = statistics.median(r["plain"] for r in rounds)
+hidden = statistics.median(r["hidden"] for r in rounds)
+ratios = sorted(r["hidden"] / r["plain"] for r in rounds)
+ratio = statistics.median(ratios)
 print(f"lnvlauncher, {items} plain items:  {plain * 1000:.2f} ms (median)")
 print(f"lnvlauncher, {items} hidden items: {hidden * 1000:.2f} ms (median)")
+print(f"hidden / plain per round: {', '.join(f'{r:.2f}' for r in ratios)}")
 print(f"hidden / plain: {ratio:.2f}x (target <= {limit:.1f}x): {'pass' if ratio <= limit else 'FAIL'}")
 sys.exit(0 if ratio <= limit else 1)
 PY

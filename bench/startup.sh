@@ -9,13 +9,8 @@ root=$PWD
 build=${1:-build/bench}
 limit=1.5
 
-scripts/setup
-if ! command -v hyperfine >/dev/null; then
-    echo "bench/startup.sh needs hyperfine: apt-get install hyperfine" >&2
-    exit 1
-fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUNAVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel 2 --target lunavel
+source bench/build.sh
+build_for_bench "$build" lunavel
 lunavel=$root/$build/app/lunavel
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lunavel-startup-XXXXXX")
