@@ -11,7 +11,7 @@ items=100
 limit=1.3
 program=/bin/true
 
-source bench/build.sh
+source bench/lib.sh
 build_for_bench "$build" lnvlauncher lnvlauncher-hider bench_reaper
 launcher=$root/$build/launcher/lnvlauncher
 reaper=$root/$build/bench/bench_reaper
@@ -62,35 +62,23 @@ for masked in False True; do
 done
 
 echo "Measuring on $(nproc) cores of $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)..."
-# hyperfine runs one command's runs before the other's, so the machine's drift would fall on one
-# side only: rounds in alternating order, and the median of their ratios.
-plain=(--prepare "cp $work/items-False.xql $XDG_CONFIG_HOME/lunavel.xql" --command-name plain
-    "$launcher")
-hidden=(--prepare "cp $work/items-True.xql $XDG_CONFIG_HOME/lunavel.xql" --command-name hidden
-    "$launcher")
-for round in 1 2 3 4 5 6; do
-    if ((round % 2)); then order=("${plain[@]}" "${hidden[@]}"); else order=("${hidden[@]}" "${plain[@]}"); fi
-    # The reaper collects the detached programs and hiders, which nothing else would reap here.
-    if ! "$reaper" hyperfine --warmup 5 --runs 40 --shell=none \
-        --export-json "$work/times-$round.json" "${order[@]}" >"$work/hyperfine.txt" 2>&1; then
-        cat "$work/hyperfine.txt" >&2
-        exit 1
-    fi
-done
+hyperfine_rounds "$reaper" "$work/times" \
+    "cp $work/items-False.xql $XDG_CONFIG_HOME/lunavel.xql" plain "$launcher" \
+    "cp $work/items-True.xql $XDG_CONFIG_HOME/lunavel.xql" hidden "$launcher"
 
-python3 - "$work" "$items" "$limit" <<'PY'
-import glob, json, statistics, sys
+python3 - "$work/times" "$items" "$limit" <<'PY'
+import statistics, sys
+sys.path.insert(0, "bench")
+import rounds
 
-work, items, limit = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
-rounds = [{r["command"]: r["median"] for r in json.load(open(f))["results"]}
-          for f in sorted(glob.glob(f"{work}/times-*.json"))]
-plain = statistics.median(r["plain"] for r in rounds)
-hidden = statistics.median(r["hidden"] for r in rounds)
-ratios = sorted(r["hidden"] / r["plain"] for r in rounds)
-ratio = statistics.median(ratios)
+out, items, limit = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+measured = rounds.load(out)
+plain, hidden = rounds.median_time(measured, "plain"), rounds.median_time(measured, "hidden")
+each = rounds.ratios(measured, "hidden", "plain")
+ratio = statistics.median(each)
 print(f"lnvlauncher, {items} plain items:  {plain * 1000:.2f} ms (median)")
 print(f"lnvlauncher, {items} hidden items: {hidden * 1000:.2f} ms (median)")
-print(f"hidden / plain per round: {', '.join(f'{r:.2f}' for r in ratios)}")
+print(f"hidden / plain per round: {', '.join(f'{r:.2f}' for r in each)}")
 print(f"hidden / plain: {ratio:.2f}x (target <= {limit:.1f}x): {'pass' if ratio <= limit else 'FAIL'}")
 sys.exit(0 if ratio <= limit else 1)
 PY

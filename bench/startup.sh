@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time of lunavel: from process start to the main window painted with its rows, for an
 # item file of 0, 20 and 1,000 items (desktop entries and missing paths mixed), side by side in
-# one hyperfine run. lunavel's --quit-after-show ends each run right after that first paint.
+# hyperfine rounds. lunavel's --quit-after-show ends each run right after that first paint.
 # Usage: bench/startup.sh [BUILD-FOLDER]   (default build/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,9 +9,10 @@ root=$PWD
 build=${1:-build/bench}
 limit=1.5
 
-source bench/build.sh
-build_for_bench "$build" lunavel
+source bench/lib.sh
+build_for_bench "$build" lunavel bench_reaper
 lunavel=$root/$build/app/lunavel
+reaper=$root/$build/bench/bench_reaper
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lunavel-startup-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -45,25 +46,26 @@ make_items() {
 }
 
 counts=(0 20 1000)
-args=(--warmup 5 --min-runs 30 --shell=none --export-json "$work/times.json")
+commands=()
 for n in "${counts[@]}"; do
     make_items "$n"
-    args+=(--prepare "cp $work/items-$n.xql $XDG_CONFIG_HOME/lunavel.xql")
-    args+=(--command-name "N=$n" "$lunavel --quit-after-show")
+    commands+=("cp $work/items-$n.xql $XDG_CONFIG_HOME/lunavel.xql" "N=$n"
+        "$lunavel --quit-after-show")
 done
 
 echo "Measuring lunavel's start (hyperfine, offscreen platform)..."
 # English, so that the start also puts the English texts on the window.
-LANG=en_GB.UTF-8 hyperfine "${args[@]}" >/dev/null
+LANG=en_GB.UTF-8 hyperfine_rounds "$reaper" "$work/times" "${commands[@]}"
 
-python3 - "$work/times.json" "$limit" <<'PY'
-import json, sys
+python3 - "$work/times" "$limit" <<'PY'
+import statistics, sys
+sys.path.insert(0, "bench")
+import rounds
 
-times = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
-limit = float(sys.argv[2])
-for name, median in times.items():
-    print(f"lunavel start, {name:>6}: {median * 1000:7.1f} ms (median)")
-ratio = times["N=1000"] / times["N=0"]
+measured, limit = rounds.load(sys.argv[1]), float(sys.argv[2])
+for name in ("N=0", "N=20", "N=1000"):
+    print(f"lunavel start, {name:>6}: {rounds.median_time(measured, name) * 1000:7.1f} ms (median)")
+ratio = statistics.median(rounds.ratios(measured, "N=1000", "N=0"))
 verdict = "pass" if ratio <= limit else "FAIL"
 print(f"N=1000 / N=0: {ratio:.2f}x (target <= {limit}x): {verdict}")
 sys.exit(0 if ratio <= limit else 1)

@@ -1,0 +1,57 @@
+# Sourced by the benchmark scripts, from the project folder.
+
+install_missing() {
+    local missing=()
+    local package
+    while read -r package; do
+        [ -n "$package" ] || continue
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done <bench/packages
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "The benchmarks need these packages; install them as root, then run this again:" >&2
+        echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# build_for_bench FOLDER TARGET...: installs what the build and bench/packages need when missing,
+# then builds the targets in Release with the benchmark programs.
+build_for_bench() {
+    local build=$1
+    shift
+    scripts/setup
+    install_missing
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUNAVEL_BUILD_TESTS=OFF \
+        -DLUNAVEL_BENCH=ON >/dev/null
+    cmake --build "$build" --parallel 2 --target "$@"
+}
+
+# hyperfine_rounds REAPER OUT PREPARE NAME COMMAND [PREPARE NAME COMMAND]...
+# hyperfine takes all of one command's runs before the next one's, so the machine's drift would
+# fall on some commands only. Six rounds instead, the commands in alternating order; round R's
+# figures go to OUT-R.json (bench/rounds.py reads them). The reaper collects the detached
+# programs, which nothing else would reap here.
+hyperfine_rounds() {
+    local reaper=$1 out=$2
+    shift 2
+    local commands=("$@")
+    local count=$(($# / 3)) round k i
+    for round in 1 2 3 4 5 6; do
+        local args=()
+        for ((k = 0; k < count; k++)); do
+            i=$((round % 2 ? k : count - 1 - k))
+            args+=(--prepare "${commands[3 * i]}" --command-name "${commands[3 * i + 1]}"
+                "${commands[3 * i + 2]}")
+        done
+        if ! "$reaper" hyperfine --warmup 5 --runs 40 --shell=none --export-json "$out-$round.json" \
+            "${args[@]}" >"$out.txt" 2>&1; then
+            cat "$out.txt" >&2
+            exit 1
+        fi
+    done
+}
