@@ -23,7 +23,7 @@ QString UnreadableMessage(bool french) {
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Lunavel"));
-    setApplicationVersion(QStringLiteral("1.1.1"));
+    setApplicationVersion(QStringLiteral(LUNAVEL_VERSION));
 }
 
 App::~App() {

@@ -1,7 +1,6 @@
 #include "file_icon.h"
 
-#include "desktop_entry.h"
-#include "file_io.h"
+#include "system_services.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,24 +13,6 @@ namespace {
 
 const QString kExecutableIcon = QStringLiteral("application-x-executable");
 const QString kFolderIcon = QStringLiteral("folder");
-
-// Nothing at the path gives an empty name; an entry that names no icon, or cannot be read, gives
-// the generic icon.
-QString DesktopEntryIconName(const std::filesystem::path& entry) {
-    const auto contents = ReadWholeFile(entry, kMaxDesktopEntryBytes);
-    switch (contents.kind) {
-    case FileContents::Kind::Missing:
-        return {};
-    case FileContents::Kind::Failed: {
-        std::error_code error;
-        return std::filesystem::is_directory(entry, error) ? kFolderIcon : kExecutableIcon;
-    }
-    case FileContents::Kind::Ok:
-        break;
-    }
-    const auto name = DesktopEntry::Parse(contents.text).string("Icon");
-    return name.empty() ? kExecutableIcon : QString::fromStdString(name);
-}
 
 QIcon StyleIcon(QStyle::StandardPixmap pixmap) {
     return QApplication::style()->standardIcon(pixmap);
@@ -65,24 +46,27 @@ QIcon CachedIcon(const QString& name) {
     return icon;
 }
 
-// The name of the item's icon, empty when nothing is there. One look at the file system per item:
-// a list loads many of them at start.
-QString IconName(const std::filesystem::path& item) {
-    if (IsDesktopEntryPath(item)) {
-        return DesktopEntryIconName(item);
-    }
-    std::error_code error;
-    const auto status = std::filesystem::status(item, error);
-    if (!std::filesystem::exists(status)) {
+// The cache key of the item's icon, empty when nothing is there.
+QString IconName(const ItemIconSource& source) {
+    using Kind = ItemIconSource::Kind;
+    switch (source.kind) {
+    case Kind::Missing:
         return {};
+    case Kind::Generic:
+        return kExecutableIcon;
+    case Kind::Folder:
+        return kFolderIcon;
+    case Kind::Named:
+    case Kind::File:
+        break;
     }
-    return std::filesystem::is_directory(status) ? kFolderIcon : kExecutableIcon;
+    return QString::fromStdString(source.name);
 }
 
 } // namespace
 
 QIcon FileIcon(const std::filesystem::path& item) {
-    const QString name = IconName(item);
+    const QString name = IconName(ItemIcon(item));
     return name.isEmpty() ? QIcon() : CachedIcon(name);
 }
 

@@ -2,7 +2,6 @@
 #include "mainwindow/window1.h"
 
 #include <QTimer>
-
 #include <csignal>
 
 namespace {

@@ -1,8 +1,9 @@
 // Times ReadItemFile on a large item file against a bare pugixml load of the same file: each
 // once in a fresh process, as both programs read the list once at start, and repeatedly in one.
 #include "file_io.h"
-#include "freedesktop/spawn.h"
 #include "item_file.h"
+#include "process_spawn.h"
+#include "system_services.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,6 @@
 
 #include "file_io.h"
 #include "text.h"
-#include "xdg_dirs.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
@@ -97,13 +96,6 @@ ItemFileOutcome ReadItemFileAt(const std::filesystem::path& location, Parsing pa
 }
 
 } // namespace
-
-std::optional<std::filesystem::path> ItemFileLocation() {
-    if (auto config = ConfigHome()) {
-        return *config / "lunavel.xql";
-    }
-    return std::nullopt;
-}
 
 bool HideFlagFromText(std::string_view masked) {
     return EqualsIgnoringAsciiCase(Trim(masked), "True");

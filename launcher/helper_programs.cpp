@@ -7,7 +7,7 @@ namespace lunavel {
 std::optional<std::filesystem::path> FindHelperProgram(const std::filesystem::path& launcher,
                                                        const char* name) {
     const auto folder = launcher.parent_path();
-    for (const auto& candidate : {folder / name, folder / "../libexec/lunavel" / name}) {
+    for (const auto& candidate : {folder / name, folder / LUNAVEL_HELPER_DIR_FROM_BIN / name}) {
         if (auto found = FindProgram(candidate.string())) {
             return found;
         }

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (option == "--version") {
-        std::cout << "lnvlauncher 1.0\n";
+        std::cout << "lnvlauncher " LNVLAUNCHER_VERSION "\n";
         return 0;
     }
     if (option == "--dry-run") {

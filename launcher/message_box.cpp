@@ -1,6 +1,5 @@
 #include "message_box.h"
 
-#include "freedesktop/spawn.h"
 #include "helper_programs.h"
 #include "system_services.h"
 

@@ -1,7 +1,8 @@
-#include "freedesktop/spawn.h"
 #include "item_file.h"
+#include "process_spawn.h"
 #include "support/fixtures.h"
 #include "support/writer_lists.h"
+#include "system_services.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "freedesktop/spawn.h"
+#include "process_spawn.h"
 #include "support/fixtures.h"
 #include "system_services.h"
 

@@ -1,9 +1,9 @@
 // Hidden launches: a helper process, started at the first one of a run, iconifies the windows of
 // every program it is told about, so that the launcher neither links X11 nor waits for windows.
 #include "file_io.h"
-#include "freedesktop/spawn.h"
-#include "freedesktop/window_hiding.h"
+#include "process_spawn.h"
 #include "system_services.h"
+#include "window_hiding.h"
 
 #include <cerrno>
 #include <cstdlib>

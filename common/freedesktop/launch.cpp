@@ -1,10 +1,10 @@
 // Launching applications the freedesktop way: desktop entries and executable files.
 #include "desktop_entry.h"
 #include "file_io.h"
-#include "freedesktop/spawn.h"
-#include "freedesktop/window_hiding.h"
+#include "process_spawn.h"
 #include "system_services.h"
 #include "text.h"
+#include "window_hiding.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
-#include "freedesktop/spawn.h"
+#include "process_spawn.h"
+#include "system_services.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,8 @@
 #include "x_session.h"
 
 #include "fixtures.h"
-#include "freedesktop/spawn.h"
+#include "process_spawn.h"
+#include "system_services.h"
 
 #include <algorithm>
 #include <chrono>

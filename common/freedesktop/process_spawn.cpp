@@ -1,4 +1,6 @@
-#include "freedesktop/spawn.h"
+#include "process_spawn.h"
+
+#include "system_services.h"
 
 #include <cerrno>
 #include <sys/wait.h>

@@ -66,11 +66,31 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
 // set, such programs open as with kLaunchPlain.
 void SetWindowHiderProgram(const std::filesystem::path& program);
 
+// Waits for a program started here to end: its exit status, or -1 when a signal ended it or it
+// cannot be waited for.
+int WaitForExit(pid_t program);
+
 // PlanLaunch then StartPlannedLaunch.
 LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t options);
 
 // A sentence a person can act on, naming the item and the reason.
 std::string ErrorDescription(const LaunchError& error);
+
+// Where the picture of an item comes from.
+struct ItemIconSource {
+    enum class Kind {
+        Missing, // nothing at the item's path
+        Generic, // an application without a picture of its own
+        Folder,
+        Named, // `name` is an icon of the desktop's icon theme
+        File,  // `name` is the absolute path of an image file
+    };
+    Kind kind = Kind::Missing;
+    std::string name;
+};
+
+// One look at the file system per item: a list shows many of them at start.
+ItemIconSource ItemIcon(const std::filesystem::path& item);
 
 // True for a desktop entry of an application that can run here, or an executable regular file.
 bool IsApplication(const std::filesystem::path& item);

@@ -48,8 +48,4 @@ private:
 // The null-terminated argument array that exec takes; valid while `words` is.
 std::vector<char*> ExecArguments(const std::vector<std::string>& words);
 
-// Waits for a child to end; its exit status, or -1 when a signal ended it or it cannot be waited
-// for.
-int WaitForExit(pid_t child);
-
 } // namespace lunavel

@@ -1,0 +1,44 @@
+// The picture of an item: a desktop entry's Icon key, else what the file is.
+#include "desktop_entry.h"
+#include "file_io.h"
+#include "system_services.h"
+
+#include <sys/stat.h>
+
+namespace lunavel {
+namespace {
+
+using Kind = ItemIconSource::Kind;
+
+ItemIconSource KindOfFile(const std::filesystem::path& item) {
+    struct stat info {};
+    if (::stat(item.c_str(), &info) != 0) {
+        return {Kind::Missing, {}};
+    }
+    return {S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Generic, {}};
+}
+
+ItemIconSource DesktopEntryIcon(const std::filesystem::path& entry) {
+    const auto contents = ReadWholeFile(entry, kMaxDesktopEntryBytes);
+    switch (contents.kind) {
+    case FileContents::Kind::Missing:
+        return {Kind::Missing, {}};
+    case FileContents::Kind::Failed:
+        return KindOfFile(entry);
+    case FileContents::Kind::Ok:
+        break;
+    }
+    auto name = DesktopEntry::Parse(contents.text).string("Icon");
+    if (name.empty()) {
+        return {Kind::Generic, {}};
+    }
+    return {name.front() == '/' ? Kind::File : Kind::Named, std::move(name)};
+}
+
+} // namespace
+
+ItemIconSource ItemIcon(const std::filesystem::path& item) {
+    return IsDesktopEntryPath(item) ? DesktopEntryIcon(item) : KindOfFile(item);
+}
+
+} // namespace lunavel
