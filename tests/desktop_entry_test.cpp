@@ -7,29 +7,51 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-TEST(DesktopEntry, ReadsOnlyTheMainGroupFirstKeyWinning) {
+TEST(DesktopEntry, ReadsOnlyTheMainGroupLastKeyWinning) {
     const auto entry = DesktopEntry::Parse("# comment\r\n"
                                            "[Desktop Entry]\r\n"
                                            "Type = Application\n"
-                                           "Name=Text Editor\n"
+                                           "Name=First\n"
                                            "Name[fr]=Éditeur\n"
-                                           "Name=Second\n"
+                                           "Name=Text Editor\n"
+                                           "Exec=first\n"
                                            "Comment=a\\sb\\nc\\\\d\\;e\n"
                                            "Hidden=true\n"
                                            "NoDisplay=maybe\n"
                                            "OnlyShowIn=GNOME;X\\;Y;\n"
                                            "[Desktop Action new]\n"
-                                           "Exec=other\n");
+                                           "Exec=other\n"
+                                           "[Desktop Entry]\n"
+                                           "Exec=last\n");
     EXPECT_TRUE(entry.hasGroup());
     EXPECT_EQ(entry.string("Type"), "Application");
     EXPECT_EQ(entry.string("Name"), "Text Editor");
     EXPECT_EQ(entry.string("Name[fr]"), "Éditeur");
     EXPECT_EQ(entry.string("Comment"), "a b\nc\\d\\;e");
-    EXPECT_EQ(entry.raw("Exec"), std::nullopt);
-    EXPECT_TRUE(entry.boolean("Hidden", false));
-    EXPECT_TRUE(entry.boolean("NoDisplay", true)) << "an invalid boolean keeps the fallback";
+    EXPECT_EQ(entry.raw("Exec"), "last") << "a repeated group adds to the first";
+    EXPECT_EQ(entry.raw("Path"), std::nullopt);
     EXPECT_EQ(entry.strings("OnlyShowIn"), (Words{"GNOME", "X;Y"}));
     EXPECT_FALSE(DesktopEntry::Parse("[Other]\nType=Application\n").hasGroup());
+}
+
+TEST(DesktopEntry, ReadsBooleansAsGLibDoes) {
+    const struct {
+        const char* line; // nullptr: the key is absent
+        bool fallback;
+        bool value;
+    } cases[] = {
+        {"true", false, true},   {"1", false, true},      {"true \f\v", false, true},
+        {"false", true, false},  {"0", true, false},      {"True", true, false},
+        {"TRUE", false, false},  {"yes", true, false},    {"", true, false},
+        {"true x", true, false}, {"10", true, false},     {"truer", false, false},
+        {nullptr, true, true},   {nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string("[Desktop Entry]\n") + (c.line ? std::string("Hidden=") + c.line : "");
+        EXPECT_EQ(DesktopEntry::Parse(text).boolean("Hidden", c.fallback), c.value)
+            << '"' << (c.line ? c.line : "(absent)") << "\" fallback " << c.fallback;
+    }
 }
 
 TEST(ExecLine, SplitsByTheQuotingRules) {

@@ -53,8 +53,9 @@ DesktopEntry DesktopEntry::Parse(std::string_view text) {
         }
         const auto key = TrimBlanks(line.substr(0, equals));
         if (!key.empty()) {
-            // The first occurrence wins, as with a group that appears twice.
-            entry.keys_.emplace(std::string(key), std::string(TrimBlanks(line.substr(equals + 1))));
+            // The last occurrence counts, also across repeats of the group, as GLib reads it.
+            entry.keys_.insert_or_assign(std::string(key),
+                                         std::string(TrimBlanks(line.substr(equals + 1))));
         }
     }
     return entry;
@@ -78,13 +79,10 @@ bool DesktopEntry::boolean(const std::string& key, bool fallback) const {
     if (!value) {
         return fallback;
     }
-    if (*value == "true") {
-        return true;
-    }
-    if (*value == "false") {
-        return false;
-    }
-    return fallback;
+    // As GLib reads it: trailing white space ignored, letter case kept.
+    const auto word =
+        std::string_view(*value).substr(0, value->find_last_not_of(" \t\n\r\v\f") + 1);
+    return word == "true" || word == "1";
 }
 
 std::vector<std::string> DesktopEntry::strings(const std::string& key) const {

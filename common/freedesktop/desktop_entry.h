@@ -27,6 +27,7 @@ public:
     std::optional<std::string> raw(const std::string& key) const;
     // A value of type string, with \s \n \t \r \\ unescaped; empty when the key is absent.
     std::string string(const std::string& key) const;
+    // `fallback` when the key is absent; otherwise only "true" and "1" are true.
     bool boolean(const std::string& key, bool fallback) const;
     // A value of type string(s): split on unescaped ';', each unescaped.
     std::vector<std::string> strings(const std::string& key) const;

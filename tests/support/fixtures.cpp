@@ -88,9 +88,9 @@ void WriteMarkerScript(const std::filesystem::path& path, const std::filesystem:
 
 void WriteDesktopEntry(const std::filesystem::path& path, const std::string& exec,
                        const std::string& extraLines) {
-    // Extra lines come first: the first occurrence of a key wins.
-    WriteFile(path, "[Desktop Entry]\n" + extraLines +
-                        "Type=Application\nName=" + path.stem().string() + "\nExec=" + exec + "\n");
+    // Extra lines come last: the last occurrence of a key counts.
+    WriteFile(path, "[Desktop Entry]\nType=Application\nName=" + path.stem().string() +
+                        "\nExec=" + exec + "\n" + extraLines);
 }
 
 bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds deadline) {
