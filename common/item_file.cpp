@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "text.h"
+#include "xml_characters.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
@@ -25,16 +26,29 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string MalformedText(const pugi::xml_parse_result& result, std::string_view text) {
-    // Line and column help a person find the fault in an editor.
-    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
+// Line and column help a person find the fault in an editor.
+ItemFileOutcome Malformed(std::string_view description, std::size_t offset, std::string_view text) {
     const auto before = text.substr(0, std::min(offset, text.size()));
     const auto line = std::count(before.begin(), before.end(), '\n') + 1;
     const auto lineStart = before.rfind('\n');
     const auto column = lineStart == std::string_view::npos ? offset + 1 : offset - lineStart;
     std::ostringstream out;
-    out << result.description() << " (line " << line << ", column " << column << ")";
-    return out.str();
+    out << description << " (line " << line << ", column " << column << ")";
+    return {ItemFileOutcome::Kind::Malformed, {}, out.str()};
+}
+
+ItemFileOutcome Malformed(const pugi::xml_parse_result& result, std::string_view text) {
+    return Malformed(result.description(),
+                     static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), text);
+}
+
+// pugixml lets through bytes that are not UTF-8 and characters that XML forbids, such as a NUL
+// that would cut a path short: such a text is refused before it is parsed.
+std::optional<ItemFileOutcome> RefuseNonXml(std::string_view text) {
+    if (const auto fault = FindNonXmlCharacter(text)) {
+        return Malformed(fault->description, fault->offset, text);
+    }
+    return std::nullopt;
 }
 
 ItemFileOutcome Unreadable(const std::filesystem::path& location, const std::string& why) {
@@ -87,6 +101,9 @@ ItemFileOutcome ReadItemFileAt(const std::filesystem::path& location, Parsing pa
     if (parsing == Parsing::OnCopy) {
         return ParseItemDocument(contents.text);
     }
+    if (auto refused = RefuseNonXml(contents.text)) {
+        return *refused;
+    }
     auto parsed = ParseInPlace(contents.text);
     if (!parsed.result) {
         // Parsing overwrote the text: the fault's line and column are counted in a fresh copy.
@@ -110,10 +127,13 @@ std::string UnescapeStoredPath(std::string_view stored) {
 }
 
 ItemFileOutcome ParseItemDocument(std::string_view text) {
+    if (auto refused = RefuseNonXml(text)) {
+        return *refused;
+    }
     std::string scratch(text);
     auto parsed = ParseInPlace(scratch);
     if (!parsed.result) {
-        return {ItemFileOutcome::Kind::Malformed, {}, MalformedText(parsed.result, text)};
+        return Malformed(parsed.result, text);
     }
     return {ItemFileOutcome::Kind::Read, std::move(parsed.records), {}};
 }

@@ -110,14 +110,51 @@ TEST(ItemDocument, HostileDocumentsGiveAClearOutcome) {
     ASSERT_EQ(entities.kind, Kind::Read);
     EXPECT_EQ(entities.records.at(0).appname, "&c;");
     EXPECT_EQ(entities.records.at(0).path, "&x;");
+}
 
-    const auto invalidUtf8 =
-        ParseItemDocument("<apps><app appname=\"\xff\xfe\xc3\" path=\"/\x80\"/></apps>");
-    EXPECT_NE(invalidUtf8.kind, Kind::Missing);
-
-    const auto withNul = ParseItemDocument(std::string("<apps><app path=\"/a\0b\"/></apps>", 30));
-    EXPECT_NE(withNul.kind, Kind::Missing);
-    EXPECT_NE(withNul.kind, Kind::Read) << "a NUL byte cuts the document short";
+TEST(ItemDocument, TextThatIsNotXmlInUtf8IsMalformed) {
+    const struct {
+        std::string text;
+        std::string error; // empty: the document reads
+    } cases[] = {
+        {"<apps><app path=\"/opt/caf\xe9.desktop\"/></apps>",
+         "the byte 0xE9 is not UTF-8 (line 1, column 26)"},
+        {"<apps>\n<app path=\"/bin/tr&#117;e&#0;.desktop\"/></apps>",
+         "the character reference \"&#0;\" names a character not allowed in XML (line 2, "
+         "column 26)"},
+        {std::string("<apps><app path=\"/a\0b\"/></apps>", 30),
+         "the character U+0000 is not allowed in XML (line 1, column 20)"},
+        {"<apps><app path=\"/a&#x1B;[2J\"/></apps>", "names a character not allowed"},
+        {"<apps><app path=\"/a&#xFFFE;\"/></apps>", "names a character not allowed"},
+        {"<apps><app path=\"/a&#99999999999;\"/></apps>", "names a character not allowed"},
+        {"<apps><app path=\"/a&#x;\"/></apps>", "a character reference is malformed"},
+        {"<apps><app path=\"/a&#12\"/></apps>", "a character reference is malformed"},
+        {"<apps><app path=\"/\x1b[2J\"/></apps>", "the character U+001B is not allowed"},
+        {"<apps><app path=\"/\xef\xbf\xbe\"/></apps>", "the character U+FFFE is not allowed"},
+        {"<apps><app path=\"/\xc0\xaf\"/></apps>", "the byte 0xC0 is not UTF-8"},
+        {"<apps><app path=\"/\xed\xa0\x80\"/></apps>", "the byte 0xED is not UTF-8"},
+        {"<apps><app path=\"/\xf4\x90\x80\x80\"/></apps>", "the byte 0xF4 is not UTF-8"},
+        {"<apps><app path=\"/\xe2\x82\"/></apps>", "the byte 0xE2 is not UTF-8"},
+        {"\xff\xfe<\0a\0p\0p\0s\0/\0>\0", "the byte 0xFF is not UTF-8"},
+        // Comments, CDATA and processing instructions hold no references; the rest is fine XML.
+        {"\xef\xbb\xbf<?xml version=\"1.0\"?><!-- &#0; --><?pi &#1;?><apps><x><![CDATA[&#2;]]></x>"
+         "<app appname=\"\xe6\x97\xa5 &#233;&#x1F600;\" path=\"/\xf0\x9f\x98\x80\"/></apps>",
+         ""},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseItemDocument(c.text);
+        if (c.error.empty()) {
+            EXPECT_EQ(parsed.kind, Kind::Read) << parsed.error;
+            continue;
+        }
+        EXPECT_EQ(parsed.kind, Kind::Malformed) << c.error;
+        EXPECT_TRUE(parsed.records.empty()) << c.error;
+        EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error << " / " << c.error;
+    }
+    const auto fine = ParseItemDocument(cases[std::size(cases) - 1].text);
+    ASSERT_EQ(fine.records.size(), 1u);
+    EXPECT_EQ(fine.records[0].appname, "\xe6\x97\xa5 \xc3\xa9\xf0\x9f\x98\x80");
+    EXPECT_EQ(fine.records[0].path, "/\xf0\x9f\x98\x80");
 }
 
 TEST(ItemFileLocation, FollowsXdgConfigHomeThenHome) {
@@ -186,6 +223,7 @@ TEST(ItemFile, ReadsEveryDocumentAsParseItemDocumentDoes) {
         "<?xml version=\"1.0\"?>\n<list><x><app\npath=\"/deep\"/></x><app appname=\"2\"/></list>",
         "<apps>\n<app\n appname=\"x\"\n path=\"/y\">\n</apps>",
         "<apps\n>\n<app path=\"/a\"\n\n/>\n<app path=\"/b\" <",
+        "<apps>\n<app path=\"/a\xff\"/>\n</apps>",
     };
     TempHome home;
     for (const auto& text : documents) {
@@ -196,7 +234,8 @@ TEST(ItemFile, ReadsEveryDocumentAsParseItemDocumentDoes) {
         EXPECT_EQ(read.records, parsed.records) << text;
         EXPECT_EQ(read.error, parsed.error) << text;
     }
-    EXPECT_NE(ReadItemFile().error.find("line 6"), std::string::npos) << ReadItemFile().error;
+    EXPECT_NE(ReadItemFile().error.find("line 2, column 14"), std::string::npos)
+        << ReadItemFile().error;
 }
 
 TEST(ItemFile, OutcomesOfReading) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lunavel {
+
+// Where a text stops being XML 1.0 in UTF-8, and why.
+struct XmlCharacterFault {
+    std::size_t offset = 0; // in bytes
+    std::string description;
+};
+
+// Checks what the XML reader lets through: bytes that are not UTF-8, characters that XML 1.0
+// forbids (NUL and most other control characters, U+FFFE, U+FFFF), written as they are or as
+// character references. Comments, CDATA sections and processing instructions hold no references.
+std::optional<XmlCharacterFault> FindNonXmlCharacter(std::string_view text);
+
+} // namespace lunavel
