@@ -19,7 +19,7 @@ PlannedLaunch PlanItem(const std::filesystem::path& item,
                        const std::filesystem::path& launcherProgram) {
     auto planned = PlanLaunch(item);
     if (!planned.error && StartsLauncher(planned.plan, launcherProgram)) {
-        planned.error = LaunchError{LaunchError::Kind::IsLauncher, item.string(), {}};
+        planned.error = LaunchError{LaunchError::Kind::IsLauncher, item.string(), {}, {}};
     }
     return planned;
 }

@@ -93,6 +93,17 @@ TEST_F(Launch, RefusalsNameThePathAndTheReason) {
     WriteDesktopEntry(apps() / "quote.desktop", "\"true");
     WriteDesktopEntry(apps() / "code.desktop", "true %z");
     WriteDesktopEntry(apps() / "nopath.desktop", "true", "Path=/lunavel/no/such/folder\n");
+    std::filesystem::create_directory_symlink("loop-b", apps() / "loop-a");
+    std::filesystem::create_directory_symlink("loop-a", apps() / "loop-b");
+    WriteDesktopEntry(apps() / "looping-path.desktop", "true",
+                      "Path=" + (apps() / "loop-a").string() + "\n");
+    const std::string longFolder = "/" + std::string(5000, 'x');
+    WriteDesktopEntry(apps() / "long-path.desktop", "true", "Path=" + longFolder + "\n");
+    WriteDesktopEntry(apps() / "file-path.desktop", "true",
+                      "Path=" + (apps() / "plain.txt").string() + "\n");
+    WriteDesktopEntry(apps() / "relative-path.desktop", "true", "Path=bin\n");
+    WriteDesktopEntry(apps() / "relative-tryexec.desktop", "true", "TryExec=bin/true\n");
+    WriteDesktopEntry(apps() / "relative-exec.desktop", "bin/true --x");
     WriteFile(apps() / "binary.desktop", std::string("\x7f"
                                                      "ELF\0\0\0",
                                                      7));
@@ -118,6 +129,14 @@ TEST_F(Launch, RefusalsNameThePathAndTheReason) {
         {(apps() / "quote.desktop").string(), Kind::InvalidExec, "quote"},
         {(apps() / "code.desktop").string(), Kind::InvalidExec, "%z"},
         {(apps() / "nopath.desktop").string(), Kind::WorkingFolder, "/lunavel/no/such/folder"},
+        {(apps() / "looping-path.desktop").string(), Kind::WorkingFolder,
+         "cannot be used: Too many levels of symbolic links"},
+        {(apps() / "long-path.desktop").string(), Kind::WorkingFolder, "File name too long"},
+        {(apps() / "file-path.desktop").string(), Kind::WorkingFolder, "it is not a folder"},
+        {"bin/true", Kind::RelativePath, "not an absolute path"},
+        {(apps() / "relative-path.desktop").string(), Kind::RelativePath, "\"bin\", which is not"},
+        {(apps() / "relative-tryexec.desktop").string(), Kind::RelativePath, "\"bin/true\""},
+        {(apps() / "relative-exec.desktop").string(), Kind::RelativePath, "\"bin/true\""},
     };
     for (const auto& c : cases) {
         const auto launched = LaunchApplication(c.item, kLaunchPlain);

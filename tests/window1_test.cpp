@@ -223,6 +223,8 @@ TEST_F(Window1Test, TheListAcceptsDragsOfApplicationsOnly) {
     WriteScript(apps / "tool.AppImage", "exit 0");
     WriteFile(apps / "notes.txt", "text");
     WriteFile(apps / "link.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.org\n");
+    std::filesystem::create_directory_symlink("loop", apps / "loop");
+    WriteDesktopEntry(apps / "looping.desktop", "true", "Path=" + (apps / "loop").string() + "\n");
     const auto local = [](const std::filesystem::path& path) {
         return QUrl::fromLocalFile(QString::fromStdString(path.string()));
     };
@@ -238,6 +240,7 @@ TEST_F(Window1Test, TheListAcceptsDragsOfApplicationsOnly) {
          {local(apps / "editor.desktop"), local(apps / "notes.txt")},
          false},
         {"link entry", {local(apps / "link.desktop")}, false},
+        {"entry whose folder loops", {local(apps / "looping.desktop")}, false},
         {"folder", {local(apps)}, false},
         {"missing file", {local(apps / "gone.desktop")}, false},
         {"web address", {QUrl(QStringLiteral("https://example.org/app.desktop"))}, false},

@@ -24,14 +24,22 @@ bool IsExecutableFile(const std::filesystem::path& file) {
 }
 
 LaunchError Error(LaunchError::Kind kind, const std::filesystem::path& item,
-                  std::string detail = {}) {
-    return {kind, item.string(), std::move(detail)};
+                  std::string detail = {}, std::string reason = {}) {
+    return {kind, item.string(), std::move(detail), std::move(reason)};
+}
+
+// A path with a slash that is not absolute would name another file in every working folder.
+bool IsRelativePath(std::string_view path) {
+    return !path.empty() && path.front() != '/' && path.find('/') != std::string_view::npos;
 }
 
 // Why the item cannot be used at all, or nothing when a file is there to look at.
 std::optional<LaunchError> CheckItemFile(const std::filesystem::path& item) {
     if (item.empty()) {
         return Error(LaunchError::Kind::EmptyPath, item);
+    }
+    if (item.is_relative()) {
+        return Error(LaunchError::Kind::RelativePath, item);
     }
     struct stat info {};
     if (::stat(item.c_str(), &info) != 0) {
@@ -68,10 +76,34 @@ LoadedEntry LoadApplicationEntry(const std::filesystem::path& item) {
         return {{}, Error(LaunchError::Kind::NotApplication, item, "it has no Exec line")};
     }
     const auto tryExec = entry.string("TryExec");
+    if (IsRelativePath(tryExec)) {
+        return {{}, Error(LaunchError::Kind::RelativePath, item, tryExec)};
+    }
     if (!tryExec.empty() && !FindProgram(tryExec)) {
         return {{}, Error(LaunchError::Kind::ProgramNotFound, item, tryExec)};
     }
     return {std::move(entry), std::nullopt};
+}
+
+// Why the entry's Path cannot be the program's working folder, or nothing when it can.
+std::optional<LaunchError> CheckWorkingFolder(const std::filesystem::path& item,
+                                              const std::string& folder) {
+    if (folder.front() != '/') {
+        return Error(LaunchError::Kind::RelativePath, item, folder);
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        return Error(LaunchError::Kind::WorkingFolder, item, folder,
+                     missing ? std::string{} : ErrnoText(errno));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return Error(LaunchError::Kind::WorkingFolder, item, folder, "it is not a folder");
+    }
+    if (::access(folder.c_str(), X_OK) != 0) {
+        return Error(LaunchError::Kind::WorkingFolder, item, folder, ErrnoText(errno));
+    }
+    return std::nullopt;
 }
 
 PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item) {
@@ -89,18 +121,24 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item) {
     if (!command.error.empty()) {
         return {{}, Error(LaunchError::Kind::InvalidExec, item, command.error)};
     }
-    std::filesystem::path folder = entry.string("Path");
-    if (!folder.empty() && !std::filesystem::is_directory(folder)) {
-        return {{}, Error(LaunchError::Kind::WorkingFolder, item, folder.string())};
+    const auto folder = entry.string("Path");
+    if (!folder.empty()) {
+        if (auto unusable = CheckWorkingFolder(item, folder)) {
+            return {{}, unusable};
+        }
     }
-    // A relative program path counts from the working folder, where the program will start.
-    const std::filesystem::path name = command.argv.front();
-    const auto program = FindProgram(
-        name.is_relative() && name.has_parent_path() ? (folder / name).string() : name.string());
+    // A relative program path counts from the working folder, where the program will start;
+    // without one it would count from wherever the launcher runs.
+    const auto& name = command.argv.front();
+    if (IsRelativePath(name) && folder.empty()) {
+        return {{}, Error(LaunchError::Kind::RelativePath, item, name)};
+    }
+    const auto program =
+        FindProgram(IsRelativePath(name) ? (std::filesystem::path(folder) / name).string() : name);
     if (!program) {
         return {{}, Error(LaunchError::Kind::ProgramNotFound, item, command.argv.front())};
     }
-    return {{*program, std::move(command.argv), std::move(folder)}, std::nullopt};
+    return {{*program, std::move(command.argv), folder}, std::nullopt};
 }
 
 PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
@@ -160,8 +198,8 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
     const int error = ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(),
                                     argv.data(), environ);
     if (error != 0) {
-        return {-1, LaunchError{LaunchError::Kind::ExecFailed, item,
-                                plan.program.string() + ": " + ErrnoText(error)}};
+        return {-1, Error(LaunchError::Kind::ExecFailed, item,
+                          plan.program.string() + ": " + ErrnoText(error))};
     }
     if (AsksToHide(options)) {
         HideWindowsOf(pid);
@@ -199,7 +237,13 @@ std::string ErrorDescription(const LaunchError& error) {
     case LaunchError::Kind::ProgramNotFound:
         return item + " needs the program \"" + error.detail + "\", which is not installed.";
     case LaunchError::Kind::WorkingFolder:
-        return item + " starts in the folder \"" + error.detail + "\", which does not exist.";
+        return item + " starts in the folder \"" + error.detail + "\", which " +
+               (error.reason.empty() ? "does not exist." : "cannot be used: " + error.reason + ".");
+    case LaunchError::Kind::RelativePath:
+        return error.detail.empty()
+                   ? item + " is not an absolute path; add the application again."
+                   : item + " names \"" + error.detail +
+                         "\", which is not an absolute path; only absolute paths are used.";
     case LaunchError::Kind::ExecFailed:
         return item + " could not be started: " + error.detail + ".";
     case LaunchError::Kind::IsLauncher:

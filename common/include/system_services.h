@@ -24,14 +24,16 @@ struct LaunchError {
         NotExecutable,   // an executable item without the right to run it
         InvalidExec,     // the Exec line cannot be split or expanded
         ProgramNotFound, // the program of Exec or TryExec is not installed
-        WorkingFolder,   // the Path folder does not exist
+        WorkingFolder,   // the Path folder does not exist or cannot be entered
+        RelativePath,    // the item, or a path it names, is not absolute
         ExecFailed,      // the system refused to run the program
         IsLauncher,      // the item would start the launcher itself
     };
 
     Kind kind = Kind::NotFound;
     std::string path;   // the item
-    std::string detail; // what the kind alone does not say: a program, a reason
+    std::string detail; // what the kind alone does not say: a program, a folder, a reason
+    std::string reason; // with WorkingFolder: why the folder cannot be used; empty when missing
 };
 
 // What starting an item runs: never a shell line, always a program and its words.
