@@ -4,10 +4,10 @@
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
+#include "plain_message_box.h"
 #include "texts.h"
 #include "wizard/window2.h"
 
-#include <QMessageBox>
 
 namespace lunavel {
 namespace {
@@ -66,7 +66,7 @@ void App::ShowItemFile(const ItemFileOutcome& outcome) {
 }
 
 void App::ShowStartMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
+    PlainMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("StartMessage"));
     box.exec();
 }

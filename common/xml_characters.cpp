@@ -1,5 +1,7 @@
 #include "xml_characters.h"
 
+#include "text.h"
+
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -26,44 +28,6 @@ std::string ByteText(unsigned char byte) {
     out << "0x" << std::uppercase << std::hex << std::setw(2) << std::setfill('0')
         << static_cast<unsigned>(byte);
     return out.str();
-}
-
-struct Decoded {
-    std::uint32_t codePoint = 0;
-    std::size_t length = 0; // 0: not UTF-8
-};
-
-// One UTF-8 sequence; overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-Decoded DecodeUtf8(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    std::uint32_t c = 0;
-    std::uint32_t least = 0;
-    if (lead < 0x80) {
-        return {lead, 1};
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, least = 0x10000;
-    } else {
-        return {};
-    }
-    if (text.size() < length) {
-        return {};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return {};
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return {};
-    }
-    return {c, length};
 }
 
 // Eight bytes at once: true when none needs a closer look (all printable ASCII but < and &).

@@ -2,6 +2,7 @@
 
 #include "item_file.h"
 #include "system_services.h"
+#include "text.h"
 
 #include <ostream>
 #include <system_error>
@@ -24,8 +25,12 @@ PlannedLaunch PlanItem(const std::filesystem::path& item,
     return planned;
 }
 
-// Single quotes, as a shell would need them, so that spaces and empty words show.
+// Quoted as a shell would need it, so that spaces and empty words show; a word with control
+// characters takes the $'...' form, in which they are written out and cannot fake a line.
 std::string Quoted(const std::string& word) {
+    if (EscapeControls(word) != word) {
+        return "$'" + EscapeControls(word, "\\'") + "'";
+    }
     std::string quoted = "'";
     for (const char c : word) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -36,7 +41,7 @@ std::string Quoted(const std::string& word) {
 std::string Describe(const LaunchPlan& plan, bool hidden) {
     std::string line;
     if (plan.program != plan.argv.front()) {
-        line.append("[").append(plan.program.string()).append("] ");
+        line.append("[").append(Quoted(plan.program.string())).append("] ");
     }
     for (std::size_t i = 0; i < plan.argv.size(); ++i) {
         line.append(i == 0 ? "" : " ").append(Quoted(plan.argv[i]));
@@ -97,14 +102,15 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
 }
 
 int DryRun(std::ostream& out, std::ostream& err, const std::filesystem::path& launcherProgram) {
-    const auto read = ReadRecords([&err](const std::string& text) { err << text << '\n'; });
+    const auto read =
+        ReadRecords([&err](const std::string& text) { err << EscapeControls(text) << '\n'; });
     if (read.stop) {
         return read.exitStatus;
     }
     for (const auto& record : read.records) {
         const auto planned = PlanItem(UnescapeStoredPath(record.path), launcherProgram);
         if (planned.error) {
-            out << "Error: " << ErrorDescription(*planned.error) << '\n';
+            out << "Error: " << EscapeControls(ErrorDescription(*planned.error)) << '\n';
         } else {
             out << Describe(planned.plan, record.masked) << '\n';
         }

@@ -17,7 +17,7 @@ inline constexpr const char* kItemFileMissingMessage =
 // executable: an item that would start it again is refused. Returns the exit status.
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram);
 
-// Prints what RunLauncher would start, one line per item, and starts nothing.
+// Prints what RunLauncher would start, exactly one line per item, and starts nothing.
 int DryRun(std::ostream& out, std::ostream& err, const std::filesystem::path& launcherProgram);
 
 } // namespace lunavel

@@ -2,6 +2,7 @@
 
 #include "helper_programs.h"
 #include "system_services.h"
+#include "text.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -33,8 +34,11 @@ bool ShowInBox(const std::filesystem::path& launcherProgram, const std::string& 
 } // namespace
 
 void ShowLauncherMessage(const std::filesystem::path& launcherProgram, const std::string& text) {
-    if (!ShowInBox(launcherProgram, text)) {
-        std::cerr << "lnvlauncher: " << text << '\n';
+    // Paths may hold line ends and escape sequences: one message is one line, in a box as on a
+    // terminal.
+    const auto shown = EscapeControls(text);
+    if (!ShowInBox(launcherProgram, shown)) {
+        std::cerr << "lnvlauncher: " << shown << '\n';
     }
 }
 

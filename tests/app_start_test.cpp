@@ -173,8 +173,10 @@ TEST_F(StartTest, UnreadableItemFileIsReportedInTheUsersLanguage) {
         {"fr_FR.UTF-8", QStringLiteral("Le fichier lunavel.xql n'a pas pu être lu")},
         {"en_GB.UTF-8", QStringLiteral("The file lunavel.xql could not be read")},
     };
-    // A folder where the file should be cannot be read as one.
-    std::filesystem::create_directories(home_.itemFile());
+    // A folder where the file should be cannot be read as one; markup in its path stays text.
+    const auto config = home_.root() / "<img src=\"/dev/zero\">";
+    home_.setEnv("XDG_CONFIG_HOME", config.string());
+    std::filesystem::create_directories(config / "lunavel.xql");
     for (const auto& [lang, begins] : cases) {
         SCOPED_TRACE(lang);
         SetLocale(lang);
@@ -185,7 +187,8 @@ TEST_F(StartTest, UnreadableItemFileIsReportedInTheUsersLanguage) {
         ASSERT_EQ(answerer.answered().size(), 1);
         const QString text = answerer.answered().front().texts.value(0);
         EXPECT_TRUE(text.startsWith(begins)) << text.toStdString();
-        EXPECT_TRUE(text.contains(QString::fromStdString(home_.itemFile().string())));
+        EXPECT_TRUE(text.contains(QString::fromStdString((config / "lunavel.xql").string())));
+        EXPECT_TRUE(answerer.answered().front().plainText);
         EXPECT_EQ(List().topLevelItemCount(), 0);
         EXPECT_FALSE(WizardShown());
     }

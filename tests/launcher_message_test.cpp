@@ -5,6 +5,7 @@
 #include "support/x_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -37,8 +38,14 @@ TEST(LauncherMessage, TheNextItemWaitsUntilThePersonDismissesTheBox) {
     home.setEnv("QT_QPA_PLATFORM", std::nullopt);
     const auto marker = home.root() / "marker";
     WriteMarkerScript(home.root() / "after", marker);
-    ASSERT_TRUE(WriteItemFile({{"gone", "/lunavel/gone.desktop", false},
-                               {"after", (home.root() / "after").string(), false}}));
+    // Markup in a path is shown as it is: read as markup, the picture would open the FIFO and
+    // block the box before it shows.
+    const auto fifo = home.root() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string gone =
+        "/lunavel/<img src=\"" + fifo.string() + "\"><h1>Fake</h1><a href=\"x\">gone</a>.desktop";
+    ASSERT_TRUE(
+        WriteItemFile({{"gone", gone, false}, {"after", (home.root() / "after").string(), false}}));
 
     const pid_t launcher = StartProgram({LUNAVEL_LNVLAUNCHER}, "/dev/null", "/dev/null");
     ASSERT_GT(launcher, 0);

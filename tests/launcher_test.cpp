@@ -116,18 +116,24 @@ TEST_F(LauncherRun, EmptyPathAndTheLauncherItselfAreRefused) {
 
 TEST_F(LauncherRun, DryRunPrintsEachItemsCommandAndStartsNothing) {
     WriteMarkerScript(apps() / "mark", marker());
-    WriteDesktopEntry(apps() / "a.desktop", (apps() / "mark").string() + " \"two words\" '' %f",
+    WriteDesktopEntry(apps() / "a.desktop",
+                      (apps() / "mark").string() + " \"two words\" '' %f \"it's\\nfake\x1b[2J\"",
                       "Path=/tmp\n");
-    ASSERT_TRUE(WriteItemFile({{"a", (apps() / "a.desktop").string(), true},
-                               {"b", (apps() / "b.desktop").string(), false}}));
+    // Line ends and escape sequences, in a path or a word, are written out: one line per item.
+    const auto hostile = apps() / "b\n'/bin/evil' (hidden)\xc2\x9b"
+                                  "2J.desktop";
+    ASSERT_TRUE(WriteItemFile(
+        {{"a", (apps() / "a.desktop").string(), true}, {"b", hostile.string(), false}}));
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(DryRun(out, err, "/nonexistent/lnvlauncher"), 0);
-    EXPECT_EQ(out.str(), "'" + (apps() / "mark").string() +
-                             "' 'two words' ''\\'''\\''' (in '/tmp') (hidden)\n"
-                             "Error: \"" +
-                             (apps() / "b.desktop").string() +
-                             "\" does not exist; it may have been moved or uninstalled.\n");
+    EXPECT_EQ(out.str(),
+              "'" + (apps() / "mark").string() +
+                  "' 'two words' ''\\'''\\''' $'it\\'s\\nfake\\x1b[2J' (in '/tmp') (hidden)\n"
+                  "Error: \"" +
+                  apps().string() +
+                  "/b\\n'/bin/evil' (hidden)\\u009b2J.desktop\" does not exist; it may "
+                  "have been moved or uninstalled.\n");
     EXPECT_EQ(err.str(), "");
     EXPECT_FALSE(std::filesystem::exists(marker()));
 }

@@ -411,6 +411,7 @@ TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
         EXPECT_EQ(dialog.texts, QStringList({QString::fromUtf8(test.message),
                                              QString::fromUtf8(test.explanation)}));
         EXPECT_EQ(dialog.buttons, QStringList(QString::fromUtf8(test.button)));
+        EXPECT_TRUE(dialog.plainText);
         EXPECT_TRUE(dialog.pressed);
         EXPECT_EQ(icon.shown, QMessageBox::Warning);
         EXPECT_TRUE(Gone());
@@ -442,6 +443,9 @@ TEST_F(Wizard, OpenPreferencesSaysSoInTheUsersLanguageWhenNothingCanBeOpened) {
         {true, "Les réglages des éléments d'ouverture n'ont pas pu être ouverts."},
         {false, "The login items settings could not be opened."},
     };
+    // The reason names the autostart folder, and markup in a path is shown as it is.
+    const auto config = home_.root() / "<b>config</b>";
+    home_.setEnv("XDG_CONFIG_HOME", config.string());
     ShowActive();
     for (const auto& test : cases) {
         SCOPED_TRACE(test.message);
@@ -454,6 +458,8 @@ TEST_F(Wizard, OpenPreferencesSaysSoInTheUsersLanguageWhenNothingCanBeOpened) {
         EXPECT_EQ(message.texts.front(), QString::fromUtf8(test.message));
         EXPECT_TRUE(message.texts.back().contains(QStringLiteral("xdg-open")))
             << message.texts.back().toStdString();
+        EXPECT_TRUE(message.texts.back().contains(QString::fromStdString(config.string())));
+        EXPECT_TRUE(message.plainText);
         EXPECT_EQ(message.buttons, QStringList(QStringLiteral("OK")));
         EXPECT_TRUE(message.pressed);
         EXPECT_FALSE(Gone());

@@ -5,12 +5,12 @@
 #include "mainwindow/window1.h"
 #include "picture_canvas.h"
 #include "system_services.h"
+#include "plain_message_box.h"
 #include "texts.h"
 
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -156,7 +156,7 @@ QPushButton* Window2::DefaultButton() const {
 
 void Window2::Btn_Close_Pressed() {
     const bool french = App::Instance().LangFR;
-    QMessageBox dialog(QMessageBox::Warning, QString(),
+    PlainMessageBox dialog(QMessageBox::Warning, QString(),
                        french ? QStringLiteral("La configuration est maintenant terminée !")
                               : QStringLiteral("The setup is now complete!"),
                        QMessageBox::NoButton, this);
@@ -185,7 +185,7 @@ void Window2::Btn_OpenPreferences_Pressed() {
         return;
     }
     const bool french = App::Instance().LangFR;
-    QMessageBox message(
+    PlainMessageBox message(
         QMessageBox::Warning, QString(),
         french ? QStringLiteral("Les réglages des éléments d'ouverture n'ont pas pu être ouverts.")
                : QStringLiteral("The login items settings could not be opened."),

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,5 +12,19 @@ namespace lunavel {
 std::vector<std::string_view> SplitOn(std::string_view list, char separator);
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+struct Utf8Sequence {
+    std::uint32_t codePoint = 0;
+    std::size_t length = 0; // 0: the text does not start with UTF-8
+};
+
+// The character at the front of a non-empty text. Overlong forms, surrogates and values past
+// U+10FFFF are not UTF-8.
+Utf8Sequence DecodeUtf8(std::string_view text);
+
+// The text with control characters written out (\n, \t, \r, \x1b; C1 controls as \u009b) and
+// bytes that are not UTF-8 as \xNN, so that a terminal shows it instead of obeying it. Characters
+// of `alsoEscaped` get a backslash before them.
+std::string EscapeControls(std::string_view text, std::string_view alsoEscaped = {});
 
 } // namespace lunavel

@@ -25,6 +25,7 @@ ModalRecord RecordModal(QWidget& modal) {
     for (const QLabel* label : modal.findChildren<QLabel*>()) {
         if (!label->text().isEmpty()) {
             record.texts.append(label->text());
+            record.plainText = record.plainText && label->textFormat() == Qt::PlainText;
         }
     }
     for (const QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {

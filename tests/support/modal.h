@@ -16,6 +16,7 @@ struct ModalRecord {
     QString objectName;
     QString title;
     QStringList texts;    // the non-empty texts of its labels, in child order
+    bool plainText = true; // every one of those labels shows its text as it is, never as markup
     QStringList buttons;  // the texts of its buttons, mnemonics removed
     bool pressed = false; // false when no button matched and the widget was rejected instead
 };
