@@ -4,11 +4,26 @@
 #include "system_services.h"
 #include "text.h"
 
+#include <cstdlib>
 #include <ostream>
 #include <system_error>
+#include <unistd.h>
 
 namespace lunavel {
 namespace {
+
+// A shell with job control makes each command a job of its own, leading its process group in the
+// terminal's foreground; no wrapper does that (a terminal started with a command makes it the
+// session leader, `sh -c` keeps it in the shell's group).
+bool IsJobTypedAtATerminal() {
+    const pid_t group = ::getpgrp();
+    return ::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == group &&
+           group == ::getpid() && ::getsid(0) != ::getpid();
+}
+
+std::string LauncherRunMark() {
+    return std::string(kLauncherRunVariable) + "=1";
+}
 
 bool StartsLauncher(const LaunchPlan& plan, const std::filesystem::path& launcherProgram) {
     std::error_code ignored;
@@ -80,18 +95,27 @@ ReadForLaunch ReadRecords(const ShowMessage& show) {
 
 } // namespace
 
+bool StartedByLauncherRun() {
+    return std::getenv(kLauncherRunVariable) != nullptr && !IsJobTypedAtATerminal();
+}
+
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram) {
+    if (StartedByLauncherRun()) {
+        show(kStartedByLauncherRunMessage);
+        return 1;
+    }
     const auto read = ReadRecords(show);
     if (read.stop) {
         return read.exitStatus;
     }
     for (const auto& record : read.records) {
         const auto item = UnescapeStoredPath(record.path);
-        const auto planned = PlanItem(item, launcherProgram);
+        auto planned = PlanItem(item, launcherProgram);
         if (planned.error) {
             show("Error: " + ErrorDescription(*planned.error));
             continue;
         }
+        planned.plan.environment.push_back(LauncherRunMark());
         const auto options = record.masked ? kLaunchAndHide : kLaunchPlain;
         const auto launched = StartPlannedLaunch(planned.plan, item, options);
         if (!launched) {

@@ -13,8 +13,22 @@ using ShowMessage = std::function<void(const std::string& text)>;
 inline constexpr const char* kItemFileMissingMessage =
     "Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer l'Assistant de configuration.";
 
-// Reads the item file and launches every item in order. `launcherProgram` is the launcher's own
-// executable: an item that would start it again is refused. Returns the exit status.
+// Set in the environment of every program a launcher run starts, and so of everything those
+// start in turn, whatever wrapper stands between.
+inline constexpr const char* kLauncherRunVariable = "LNVLAUNCHER_RUN";
+
+inline constexpr const char* kStartedByLauncherRunMessage =
+    "Error: lnvlauncher was started by a program that lnvlauncher opened; it does not open the "
+    "list again. Remove the item of the list that starts it.";
+
+// Whether this process descends from a launcher run and is not a command a person typed at a
+// terminal: a launcher run that starts a launcher, directly or through a wrapper, would start
+// the list again, and so on without end.
+bool StartedByLauncherRun();
+
+// Reads the item file and launches every item in order, unless StartedByLauncherRun().
+// `launcherProgram` is the launcher's own executable: an item that would start it again is
+// refused. Returns the exit status.
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram);
 
 // Prints what RunLauncher would start, exactly one line per item, and starts nothing.

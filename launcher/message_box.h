@@ -5,9 +5,9 @@
 
 namespace lunavel {
 
-// Shows the text, its control characters written out, in a modal message box through the message program beside the launcher and
-// returns once it is dismissed. Without a display, or when the box cannot be shown, the text goes
-// to standard error instead.
+// Shows the text, its control characters written out, in a modal message box through the message
+// program beside the launcher and returns once it is dismissed. Without a display, or when the box
+// cannot be shown, the text goes to standard error instead.
 void ShowLauncherMessage(const std::filesystem::path& launcherProgram, const std::string& text);
 
 } // namespace lunavel

@@ -1,7 +1,14 @@
 #include "item_file.h"
+#include "launcher_run.h"
+#include "process_spawn.h"
 #include "support/fixtures.h"
+#include "system_services.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace lunavel {
 namespace {
@@ -66,6 +73,117 @@ TEST_F(LauncherProgram, CommandLineOptions) {
     const auto dry = RunProgram({LUNAVEL_LNVLAUNCHER, "--dry-run"});
     EXPECT_EQ(dry.status, 0);
     EXPECT_EQ(dry.out, "'/bin/sh'\n");
+}
+
+// How many lines of the file hold the text.
+std::size_t LinesWith(const std::filesystem::path& file, const std::string& text) {
+    std::size_t count = 0;
+    std::istringstream lines(ReadFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// A launcher that an item starts, through whatever wrapper, does not open the list again: before,
+// `env lnvlauncher` started a new run of the whole list without end.
+TEST_F(LauncherProgram, AnItemThatStartsTheLauncherDoesNotOpenTheListAgain) {
+    const auto marker = home_.root() / "marker";
+    WriteMarkerScript(apps() / "mark", marker);
+    const std::string launcher = LUNAVEL_LNVLAUNCHER;
+    const std::vector<std::string> wrappers{
+        "env " + launcher,
+        "sh -c \"'" + launcher + "'; true\"",
+        "setsid -w " + launcher,
+        "nohup " + launcher,
+    };
+    WriteDesktopEntry(apps() / "first.desktop", (apps() / "mark").string() + " first");
+    std::vector<ItemRecord> records{{"first", (apps() / "first.desktop").string(), false}};
+    for (std::size_t i = 0; i < wrappers.size(); ++i) {
+        const auto entry = apps() / ("wrapper-" + std::to_string(i) + ".desktop");
+        WriteDesktopEntry(entry, wrappers[i]);
+        records.push_back({entry.stem().string(), entry.string(), i % 2 == 1});
+    }
+    ASSERT_TRUE(WriteItemFile(records));
+
+    // The started launchers share the run's standard error, where each says why it stops.
+    const auto err = home_.root() / "err";
+    const pid_t run = StartProgram({launcher}, "/dev/null", err);
+    EXPECT_EQ(WaitForExit(run), 0);
+    const std::string refusal = "started by a program that lnvlauncher opened";
+    EXPECT_TRUE(WaitUntil([&] { return LinesWith(err, refusal) == wrappers.size(); }))
+        << ReadFile(err);
+    EXPECT_EQ(LinesWith(err, "lnvlauncher: "), wrappers.size()) << ReadFile(err);
+    EXPECT_EQ(NamesInStartOrder(marker, 1), std::vector<std::string>{"first"});
+}
+
+// The pseudo-terminal of a terminal window, whose first program is `argv`, with the mark of a
+// launcher run in its environment: a terminal that the launcher opened at login.
+class MarkedTerminal {
+public:
+    explicit MarkedTerminal(const std::vector<std::string>& argv) {
+        auto args = ExecArguments(argv);
+        child_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+        if (child_ == 0) {
+            ::setenv(kLauncherRunVariable, "1", 1);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        if (child_ > 0) {
+            ::fcntl(master_, F_SETFL, O_NONBLOCK);
+        }
+    }
+    ~MarkedTerminal() {
+        ::kill(child_, SIGKILL);
+        WaitForExit(child_);
+        ::close(master_);
+    }
+    MarkedTerminal(const MarkedTerminal&) = delete;
+    MarkedTerminal& operator=(const MarkedTerminal&) = delete;
+
+    bool started() const { return child_ > 0; }
+    void type(const std::string& line) const {
+        ASSERT_EQ(::write(master_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    }
+    // Everything the terminal showed so far, waiting until it shows `text`.
+    std::string waitFor(const std::string& text) {
+        WaitUntil([&] {
+            char buffer[4096];
+            const auto got = ::read(master_, buffer, sizeof buffer);
+            if (got > 0) {
+                shown_.append(buffer, static_cast<std::size_t>(got));
+            }
+            return shown_.find(text) != std::string::npos;
+        });
+        return shown_;
+    }
+
+private:
+    int master_ = -1;
+    pid_t child_ = -1;
+    std::string shown_;
+};
+
+TEST_F(LauncherProgram, APersonCanStartItAtATerminalThatALauncherRunOpened) {
+    const auto marker = home_.root() / "marker";
+    WriteMarkerScript(apps() / "mark", marker);
+    WriteDesktopEntry(apps() / "typed.desktop", (apps() / "mark").string() + " typed");
+    ASSERT_TRUE(WriteItemFile({{"typed", (apps() / "typed.desktop").string(), false}}));
+
+    MarkedTerminal shell({"/bin/bash", "--norc", "--noprofile", "-i"});
+    ASSERT_TRUE(shell.started());
+    shell.type(std::string(LUNAVEL_LNVLAUNCHER) + "; echo \"ended $?\"\n");
+    const auto shown = shell.waitFor("ended 0");
+    EXPECT_NE(shown.find("ended 0"), std::string::npos) << shown;
+    EXPECT_EQ(NamesInStartOrder(marker, 1), std::vector<std::string>{"typed"});
+
+    // A terminal started with the launcher as its command is a wrapper, not a person typing.
+    std::filesystem::remove(marker);
+    MarkedTerminal wrapper({LUNAVEL_LNVLAUNCHER});
+    ASSERT_TRUE(wrapper.started());
+    const auto refused = wrapper.waitFor("does not open the list again");
+    EXPECT_NE(refused.find("does not open the list again"), std::string::npos) << refused;
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 } // namespace

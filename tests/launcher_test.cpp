@@ -114,6 +114,23 @@ TEST_F(LauncherRun, EmptyPathAndTheLauncherItselfAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(marker()));
 }
 
+TEST_F(LauncherRun, ItemsCarryTheMarkOfTheRunAndAMarkedLauncherOpensNothing) {
+    WriteScript(apps() / "mark", "echo \"$$ $LNVLAUNCHER_RUN\" >> '" + marker().string() + "'");
+    ASSERT_TRUE(WriteItemFile({{"mark", (apps() / "mark").string(), false}}));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(StartedInOrder(1), std::vector<std::string>{"1"});
+
+    std::filesystem::remove(marker());
+    home_.setEnv(kLauncherRunVariable, "1");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(messages_, std::vector<std::string>{kStartedByLauncherRunMessage});
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(DryRun(out, err, "/nonexistent/lnvlauncher"), 0) << "a dry run starts nothing";
+    EXPECT_EQ(out.str(), "'" + (apps() / "mark").string() + "'\n");
+    EXPECT_FALSE(std::filesystem::exists(marker()));
+}
+
 TEST_F(LauncherRun, DryRunPrintsEachItemsCommandAndStartsNothing) {
     WriteMarkerScript(apps() / "mark", marker());
     WriteDesktopEntry(apps() / "a.desktop",

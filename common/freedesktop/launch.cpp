@@ -6,6 +6,7 @@
 #include "text.h"
 #include "window_hiding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -138,14 +139,37 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item) {
     if (!program) {
         return {{}, Error(LaunchError::Kind::ProgramNotFound, item, command.argv.front())};
     }
-    return {{*program, std::move(command.argv), folder}, std::nullopt};
+    return {{*program, std::move(command.argv), folder, {}}, std::nullopt};
 }
 
 PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
     if (::access(item.c_str(), X_OK) != 0) {
         return {{}, Error(LaunchError::Kind::NotExecutable, item)};
     }
-    return {{item, {item.string()}, {}}, std::nullopt};
+    return {{item, {item.string()}, {}, {}}, std::nullopt};
+}
+
+// The caller's environment with the plan's variables set over it.
+std::vector<char*> EnvironmentOf(const LaunchPlan& plan) {
+    if (plan.environment.empty()) {
+        return {};
+    }
+    const auto setByPlan = [&plan](std::string_view entry) {
+        const auto name = entry.substr(0, entry.find('=') + 1);
+        return std::ranges::any_of(
+            plan.environment, [&name](const std::string& set) { return set.starts_with(name); });
+    };
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!setByPlan(*entry)) {
+            environment.push_back(*entry);
+        }
+    }
+    for (const auto& set : plan.environment) {
+        environment.push_back(const_cast<char*>(set.c_str()));
+    }
+    environment.push_back(nullptr);
+    return environment;
 }
 
 // Standard input from /dev/null; the plan's working folder.
@@ -191,12 +215,14 @@ PlannedLaunch PlanLaunch(const std::filesystem::path& item) {
 LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
                                 std::uint32_t options) {
     auto argv = ExecArguments(plan.argv);
+    auto environment = EnvironmentOf(plan);
     const DetachedSpawnAttributes attributes;
     SpawnFileActions actions;
     PrepareLaunch(actions, plan.workingFolder);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(),
-                                    argv.data(), environ);
+    const int error =
+        ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(), argv.data(),
+                      environment.empty() ? environ : environment.data());
     if (error != 0) {
         return {-1, Error(LaunchError::Kind::ExecFailed, item,
                           plan.program.string() + ": " + ErrnoText(error))};

@@ -59,7 +59,7 @@ std::optional<LaunchPlan> PlanTool(const SettingsTool& tool) {
     if (!program) {
         return std::nullopt;
     }
-    LaunchPlan plan{*program, {std::string(tool.program)}, {}};
+    LaunchPlan plan{*program, {std::string(tool.program)}, {}, {}};
     if (!tool.argument.empty()) {
         plan.argv.emplace_back(tool.argument);
     }
@@ -91,7 +91,7 @@ Status OpenAutostartFolder() {
         return Status::Failure("The autostart folder \"" + folder.string() +
                                "\" cannot be created: " + error.message() + ".");
     }
-    return Start({*opener, {"xdg-open", folder.string()}, {}}, folder.string());
+    return Start({*opener, {"xdg-open", folder.string()}, {}, {}}, folder.string());
 }
 
 } // namespace

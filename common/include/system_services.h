@@ -38,9 +38,10 @@ struct LaunchError {
 
 // What starting an item runs: never a shell line, always a program and its words.
 struct LaunchPlan {
-    std::filesystem::path program;       // the file executed
-    std::vector<std::string> argv;       // argv[0] as the entry wrote it
-    std::filesystem::path workingFolder; // empty: the launcher's own
+    std::filesystem::path program;        // the file executed
+    std::vector<std::string> argv;        // argv[0] as the entry wrote it
+    std::filesystem::path workingFolder;  // empty: the launcher's own
+    std::vector<std::string> environment; // "NAME=value", set on top of the caller's own
 };
 
 struct PlannedLaunch {
