@@ -1,7 +1,6 @@
 #include "file_io.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -41,6 +40,8 @@ FileContents Failed(std::string error) {
     return {FileContents::Kind::Failed, {}, std::move(error)};
 }
 
+} // namespace
+
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
@@ -54,42 +55,6 @@ bool WriteAll(int fd, std::string_view data) {
     }
     return true;
 }
-
-// A name no other writer uses at the same time, in the same folder so that rename is atomic.
-std::filesystem::path TemporarySibling(const std::filesystem::path& path) {
-    static std::atomic<unsigned> counter{0};
-    auto name = path.filename().string();
-    name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    return path.parent_path() / name;
-}
-
-Status SyncFolder(const std::filesystem::path& folder) {
-    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid() || ::fsync(dir.get()) != 0) {
-        return Status::Failure("cannot flush folder " + folder.string() + ": " + ErrnoText(errno));
-    }
-    return Status::Ok();
-}
-
-Status WriteTemporary(const std::filesystem::path& temporary, std::string_view contents) {
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.valid()) {
-        return Status::Failure("cannot create " + temporary.string() + ": " + ErrnoText(errno));
-    }
-    if (!WriteAll(fd.get(), contents) || ::fsync(fd.get()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Status::Failure("cannot write " + temporary.string() + ": " + ErrnoText(error));
-    }
-    if (::close(fd.release()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Status::Failure("cannot write " + temporary.string() + ": " + ErrnoText(error));
-    }
-    return Status::Ok();
-}
-
-} // namespace
 
 FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -137,25 +102,6 @@ FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxByt
     }
     text.resize(filled);
     return {FileContents::Kind::Ok, std::move(text), {}};
-}
-
-Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    const auto folder = path.parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        return Status::Failure("cannot create folder " + folder.string() + ": " + ec.message());
-    }
-    const auto temporary = TemporarySibling(path);
-    if (auto written = WriteTemporary(temporary, contents); !written) {
-        return written;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Status::Failure("cannot replace " + path.string() + ": " + ErrnoText(error));
-    }
-    return SyncFolder(folder);
 }
 
 } // namespace lunavel

@@ -60,6 +60,14 @@ TEST(AtomicWrite, KilledWriterNeverLeavesAHalfWrittenList) {
     const auto last = ReadItemFile();
     ASSERT_EQ(last.kind, ItemFileOutcome::Kind::Read);
     EXPECT_TRUE(last.records == oldList || last.records == newList);
+
+    // Killed writers leave no copy behind for good: the next save removes any.
+    ASSERT_TRUE(WriteItemFile(newList));
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(home.configHome())) {
+        files.push_back(entry.path());
+    }
+    EXPECT_EQ(files, std::vector<std::filesystem::path>{home.itemFile()});
 }
 
 } // namespace

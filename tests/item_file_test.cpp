@@ -4,6 +4,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lunavel {
 namespace {
@@ -149,7 +151,8 @@ TEST(ItemDocument, TextThatIsNotXmlInUtf8IsMalformed) {
         }
         EXPECT_EQ(parsed.kind, Kind::Malformed) << c.error;
         EXPECT_TRUE(parsed.records.empty()) << c.error;
-        EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error << " / " << c.error;
+        EXPECT_NE(parsed.error.find(c.error), std::string::npos)
+            << parsed.error << " / " << c.error;
     }
     const auto fine = ParseItemDocument(cases[std::size(cases) - 1].text);
     ASSERT_EQ(fine.records.size(), 1u);
@@ -198,6 +201,110 @@ TEST(ItemFile, SecondWriteReplacesTheFirstWholeAndLeavesNoTemporaryFile) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The umask most sessions have, for the life of the object.
+class CommonUmask {
+public:
+    CommonUmask() : saved_(::umask(022)) {}
+    ~CommonUmask() { ::umask(saved_); }
+    CommonUmask(const CommonUmask&) = delete;
+    CommonUmask& operator=(const CommonUmask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+const std::vector<ItemRecord> kSaved{{"Saved", "/saved", true}};
+
+TEST(ItemFile, ASaveKeepsTheModeAndCreatesPrivateFolders) {
+    TempHome home;
+    const CommonUmask umask;
+    ASSERT_TRUE(WriteItemFile({}));
+    EXPECT_EQ(ModeOf(home.configHome()), 0700u);
+    EXPECT_EQ(ModeOf(home.itemFile()), 0600u);
+
+    for (const mode_t mode : {0640u, 0444u, 0600u}) {
+        ASSERT_EQ(::chmod(home.itemFile().c_str(), mode), 0);
+        ASSERT_TRUE(WriteItemFile(kSaved));
+        EXPECT_EQ(ModeOf(home.itemFile()), mode);
+    }
+    EXPECT_EQ(ReadItemFile().records, kSaved);
+}
+
+TEST(ItemFile, ASaveReplacesWhatASymbolicLinkLeadsTo) {
+    TempHome home;
+    const CommonUmask umask;
+    const auto dotfiles = home.home() / "dotfiles";
+    WriteFile(dotfiles / "lunavel.xql", "<apps/>");
+    ASSERT_EQ(::chmod((dotfiles / "lunavel.xql").c_str(), 0640), 0);
+    std::filesystem::create_directories(home.configHome());
+    // A chain: ~/.config/lunavel.xql -> ../dotfiles/link.xql -> lunavel.xql.
+    std::filesystem::create_symlink("lunavel.xql", dotfiles / "link.xql");
+    std::filesystem::create_symlink("../dotfiles/link.xql", home.itemFile());
+
+    ASSERT_TRUE(WriteItemFile(kSaved));
+    EXPECT_EQ(std::filesystem::read_symlink(home.itemFile()), "../dotfiles/link.xql");
+    EXPECT_EQ(std::filesystem::read_symlink(dotfiles / "link.xql"), "lunavel.xql");
+    EXPECT_EQ(ParseItemDocument(ReadFile(dotfiles / "lunavel.xql")).records, kSaved);
+    EXPECT_EQ(ModeOf(dotfiles / "lunavel.xql"), 0640u);
+    EXPECT_EQ(Names(dotfiles), (std::vector<std::string>{"link.xql", "lunavel.xql"}));
+    EXPECT_EQ(Names(home.configHome()), std::vector<std::string>{"lunavel.xql"});
+
+    // A link to a file not made yet: the file and its folders are created.
+    const auto later = home.root() / "later" / "sub" / "lunavel.xql";
+    std::filesystem::remove(home.itemFile());
+    std::filesystem::create_symlink(later, home.itemFile());
+    ASSERT_TRUE(WriteItemFile(kSaved));
+    EXPECT_TRUE(std::filesystem::is_symlink(home.itemFile()));
+    EXPECT_EQ(ModeOf(later), 0600u);
+    EXPECT_EQ(ModeOf(later.parent_path()), 0700u);
+
+    // Links that lead round in a circle are an error, not a save.
+    std::filesystem::remove(home.itemFile());
+    std::filesystem::create_symlink("loop.xql", home.itemFile());
+    std::filesystem::create_symlink("lunavel.xql", home.configHome() / "loop.xql");
+    const auto looping = WriteItemFile(kSaved);
+    EXPECT_FALSE(looping);
+    EXPECT_NE(looping.error().find("symbolic links"), std::string::npos) << looping.error();
+}
+
+TEST(ItemFile, ASaveRemovesWhatDeadWritersLeftBehind) {
+    TempHome home;
+    ASSERT_TRUE(WriteItemFile({}));
+    const pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const auto dir = home.configHome();
+    const std::string stale = "lunavel.xql.tmp-" + std::to_string(dead) + "-3";
+    const std::string live = "lunavel.xql.tmp-" + std::to_string(::getpid()) + "-900";
+    for (const auto& name : {stale, live, std::string("lunavel.xql.tmp-notes"),
+                             "other.xql.tmp-" + std::to_string(dead) + "-0"}) {
+        WriteFile(dir / name, "<apps><app");
+    }
+
+    ASSERT_TRUE(WriteItemFile(kSaved));
+    EXPECT_EQ(Names(dir),
+              (std::vector<std::string>{"lunavel.xql", live, "lunavel.xql.tmp-notes",
+                                        "other.xql.tmp-" + std::to_string(dead) + "-0"}));
 }
 
 TEST(ItemFile, WriteFailuresAreReportedNotHidden) {

@@ -39,9 +39,16 @@ struct FileContents {
 // Reads a regular file whole. A folder, a device or a file over maxBytes is Failed, not Missing.
 FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
 
-// Writes a temporary file beside `path`, flushes it to disk and renames it over `path`, creating
-// the folder when missing. A reader at any moment sees the old contents or the new ones.
+// Replaces the file at `path` whole: the new contents go to a temporary file in the same folder,
+// flushed to disk, then renamed over the old one, so that a reader or a crash at any moment sees
+// the old contents or the new ones. The file keeps its mode (a new one is 0600); when `path` is a
+// symbolic link, the file it leads to is replaced and the link stays. Missing folders are created
+// 0700. The temporary file has no name until it is complete, where the file system allows it;
+// otherwise the names left by writers that died are removed at the next replacement.
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents);
+
+// Writes all of `data`, retrying after interruptions.
+bool WriteAll(int fd, std::string_view data);
 
 std::string ErrnoText(int error);
 

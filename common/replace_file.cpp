@@ -1,0 +1,230 @@
+// Replacing a file whole, atomically, keeping what the person set up: its mode, a symbolic link
+// that leads to it (a dotfiles folder), and a folder clean of half-written copies.
+#include "file_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lunavel {
+namespace {
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+
+constexpr mode_t kNewFileMode = 0600;
+constexpr mode_t kNewFolderMode = 0700;
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+Status Failure(const std::string& what, const std::filesystem::path& path, int error) {
+    return Status::Failure(what + " " + path.string() + ": " + ErrnoText(error));
+}
+
+struct Resolved {
+    std::filesystem::path file;
+    Status status = Status::Ok();
+};
+
+// The file that `path` leads to through symbolic links; it may not exist yet.
+Resolved FollowLinks(std::filesystem::path path) {
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return {path};
+        }
+        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return {path, Failure("cannot read the link", path, errno)};
+        }
+        target.resize(static_cast<std::size_t>(length));
+        path = path.parent_path() / target;
+    }
+    return {path, Failure("cannot follow the link", path, ELOOP)};
+}
+
+// Creates the folder and its missing parents, 0700 as the Base Directory standard asks.
+Status CreateFolders(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (folder.empty() || ::stat(folder.c_str(), &info) == 0) {
+        return Status::Ok();
+    }
+    if (errno != ENOENT) {
+        return Failure("cannot create folder", folder, errno);
+    }
+    if (folder.has_relative_path() && folder.parent_path() != folder) {
+        if (auto parent = CreateFolders(folder.parent_path()); !parent) {
+            return parent;
+        }
+    }
+    if (::mkdir(folder.c_str(), kNewFolderMode) != 0 && errno != EEXIST) {
+        return Failure("cannot create folder", folder, errno);
+    }
+    return Status::Ok();
+}
+
+// The mode the file has now; a new file is readable by its owner only.
+mode_t ModeToKeep(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? (info.st_mode & 0777) : kNewFileMode;
+}
+
+std::filesystem::path TemporaryName(const std::filesystem::path& file) {
+    static std::atomic<unsigned> counter{0};
+    auto name = file.filename().string();
+    name += kTemporaryMark;
+    name += std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return file.parent_path() / name;
+}
+
+// The writer's pid in a temporary name of `file`, or nothing when the name is not one.
+std::optional<pid_t> WriterOfTemporary(std::string_view name, std::string_view file) {
+    if (!name.starts_with(file) || !name.substr(file.size()).starts_with(kTemporaryMark)) {
+        return std::nullopt;
+    }
+    name.remove_prefix(file.size() + kTemporaryMark.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc{} || end == name.data() + name.size() || *end != '-' || pid <= 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+// Removes the temporary copies of `file` whose writers died before renaming them.
+void RemoveTemporariesOfDeadWriters(const std::filesystem::path& file) {
+    const auto folder = file.parent_path();
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+    if (!entries) {
+        return;
+    }
+    const auto name = file.filename().string();
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const auto writer = WriterOfTemporary(entry->d_name, name);
+        if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH) {
+            ::unlinkat(::dirfd(entries.get()), entry->d_name, 0);
+        }
+    }
+}
+
+// The file being written: without a name until it is complete where the file system allows it
+// (a crash then leaves nothing), else under a temporary name that is removed on every failure.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::filesystem::path& file) : file_(file) {}
+    ~TemporaryFile() {
+        if (named_) {
+            ::unlink(name_.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    Status create(mode_t mode);
+    Status write(std::string_view contents);
+    Status replaceFile();
+
+private:
+    Status giveName();
+
+    std::filesystem::path file_;
+    std::filesystem::path name_;
+    UniqueFd fd_;
+    bool named_ = false;
+};
+
+Status TemporaryFile::create(mode_t mode) {
+    const auto folder = file_.parent_path();
+    fd_.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode));
+    if (!fd_.valid()) {
+        // Some file systems have no unnamed files.
+        name_ = TemporaryName(file_);
+        fd_.reset(::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+        if (!fd_.valid()) {
+            return Failure("cannot create", name_, errno);
+        }
+        named_ = true;
+    }
+    // Not subject to the umask, so that the file keeps exactly the mode it had.
+    if (::fchmod(fd_.get(), mode) != 0) {
+        return Failure("cannot set the mode of", file_, errno);
+    }
+    return Status::Ok();
+}
+
+Status TemporaryFile::write(std::string_view contents) {
+    if (!WriteAll(fd_.get(), contents) || ::fsync(fd_.get()) != 0) {
+        return Failure("cannot write", file_, errno);
+    }
+    return Status::Ok();
+}
+
+Status TemporaryFile::giveName() {
+    if (named_) {
+        return Status::Ok();
+    }
+    name_ = TemporaryName(file_);
+    const auto self = "/proc/self/fd/" + std::to_string(fd_.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        return Failure("cannot create", name_, errno);
+    }
+    named_ = true;
+    return Status::Ok();
+}
+
+Status TemporaryFile::replaceFile() {
+    if (auto named = giveName(); !named) {
+        return named;
+    }
+    if (::close(fd_.release()) != 0) {
+        return Failure("cannot write", file_, errno);
+    }
+    if (::rename(name_.c_str(), file_.c_str()) != 0) {
+        return Failure("cannot replace", file_, errno);
+    }
+    named_ = false;
+    return Status::Ok();
+}
+
+Status SyncFolder(const std::filesystem::path& folder) {
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid() || ::fsync(dir.get()) != 0) {
+        return Failure("cannot flush folder", folder, errno);
+    }
+    return Status::Ok();
+}
+
+} // namespace
+
+Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+    const auto resolved = FollowLinks(path);
+    if (!resolved.status) {
+        return resolved.status;
+    }
+    const auto& file = resolved.file;
+    if (auto created = CreateFolders(file.parent_path()); !created) {
+        return created;
+    }
+    RemoveTemporariesOfDeadWriters(file);
+    TemporaryFile temporary(file);
+    if (auto created = temporary.create(ModeToKeep(file)); !created) {
+        return created;
+    }
+    if (auto written = temporary.write(contents); !written) {
+        return written;
+    }
+    if (auto replaced = temporary.replaceFile(); !replaced) {
+        return replaced;
+    }
+    return SyncFolder(file.parent_path());
+}
+
+} // namespace lunavel
