@@ -8,7 +8,6 @@
 #include "texts.h"
 #include "wizard/window2.h"
 
-
 namespace lunavel {
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "child_reaper.h"
 #include "item_file.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ public:
     // Deletes the window when the application object ends, while Qt can still release it.
     void KeepUntilExit(QWidget& window);
 
+    // A program that Lunavel started is waited for once it ends.
+    void ReapWhenEnded(pid_t program) { reaper_.reapWhenEnded(program); }
+
     // Kept apart from Qt's display name, which Qt would append to every window title.
     static QString DisplayName() { return QStringLiteral("Lunavel!"); }
 
@@ -39,6 +43,7 @@ private:
     void ShowStartMessage(const QString& text);
 
     QList<QPointer<QWidget>> keptWindows_;
+    ChildReaper reaper_;
 };
 
 } // namespace lunavel

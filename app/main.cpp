@@ -2,7 +2,6 @@
 #include "mainwindow/window1.h"
 
 #include <QTimer>
-#include <csignal>
 
 namespace {
 
@@ -21,9 +20,6 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    // Programs that Lunavel opens are never waited for: the kernel reaps them, so none lingers
-    // as a zombie. Launches reset this disposition for the programs themselves.
-    std::signal(SIGCHLD, SIG_IGN);
     lunavel::App app(argc, argv);
     lunavel::Window1& window = lunavel::Window1::Instance();
     app.Event_Opening();

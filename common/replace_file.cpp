@@ -51,26 +51,6 @@ Resolved FollowLinks(std::filesystem::path path) {
     return {path, Failure("cannot follow the link", path, ELOOP)};
 }
 
-// Creates the folder and its missing parents, 0700 as the Base Directory standard asks.
-Status CreateFolders(const std::filesystem::path& folder) {
-    struct stat info {};
-    if (folder.empty() || ::stat(folder.c_str(), &info) == 0) {
-        return Status::Ok();
-    }
-    if (errno != ENOENT) {
-        return Failure("cannot create folder", folder, errno);
-    }
-    if (folder.has_relative_path() && folder.parent_path() != folder) {
-        if (auto parent = CreateFolders(folder.parent_path()); !parent) {
-            return parent;
-        }
-    }
-    if (::mkdir(folder.c_str(), kNewFolderMode) != 0 && errno != EEXIST) {
-        return Failure("cannot create folder", folder, errno);
-    }
-    return Status::Ok();
-}
-
 // The mode the file has now; a new file is readable by its owner only.
 mode_t ModeToKeep(const std::filesystem::path& file) {
     struct stat info {};
@@ -204,13 +184,36 @@ Status SyncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
+Status CreatePrivateFolders(const std::filesystem::path& folder) {
+    if (folder.empty()) {
+        return Status::Ok();
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? Status::Ok()
+                                     : Failure("cannot create folder", folder, ENOTDIR);
+    }
+    if (errno != ENOENT) {
+        return Failure("cannot create folder", folder, errno);
+    }
+    if (folder.has_relative_path() && folder.parent_path() != folder) {
+        if (auto parent = CreatePrivateFolders(folder.parent_path()); !parent) {
+            return parent;
+        }
+    }
+    if (::mkdir(folder.c_str(), kNewFolderMode) != 0 && errno != EEXIST) {
+        return Failure("cannot create folder", folder, errno);
+    }
+    return Status::Ok();
+}
+
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents) {
     const auto resolved = FollowLinks(path);
     if (!resolved.status) {
         return resolved.status;
     }
     const auto& file = resolved.file;
-    if (auto created = CreateFolders(file.parent_path()); !created) {
+    if (auto created = CreatePrivateFolders(file.parent_path()); !created) {
         return created;
     }
     RemoveTemporariesOfDeadWriters(file);

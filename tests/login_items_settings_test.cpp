@@ -21,14 +21,21 @@ protected:
         WriteScript(bin() / tool, "echo \"" + tool + " $*\" >> '" + marker().string() + "'");
     }
 
-    // What ran, once it has written its line.
+    // What ran, once it has ended; the program started is the one reported.
     std::string Opened() {
-        const auto opened = OpenLoginItemsSettings();
+        pid_t started = -1;
+        const auto opened = OpenLoginItemsSettings([&started](pid_t tool) { started = tool; });
         EXPECT_TRUE(opened) << opened.error();
-        if (!opened || !WaitForFile(marker())) {
+        EXPECT_GT(started, 0);
+        if (!opened || started <= 0) {
             return {};
         }
+        EXPECT_EQ(WaitForExit(started), 0);
         return ReadFile(marker());
+    }
+
+    static Status OpenWithoutProgram() {
+        return OpenLoginItemsSettings([](pid_t) { ADD_FAILURE() << "nothing was to start"; });
     }
 
     TempHome home_;
@@ -94,7 +101,7 @@ TEST_F(LoginItemsSettings, AToolThatCannotRunGivesWayToTheNext) {
 
 TEST_F(LoginItemsSettings, SaysWhyNothingCouldBeOpened) {
     home_.setEnv("XDG_CURRENT_DESKTOP", "GNOME");
-    const auto nothing = OpenLoginItemsSettings();
+    const auto nothing = OpenWithoutProgram();
     ASSERT_FALSE(nothing);
     EXPECT_NE(nothing.error().find("xdg-open"), std::string::npos) << nothing.error();
     EXPECT_NE(nothing.error().find((home_.configHome() / "autostart").string()), std::string::npos)
@@ -104,12 +111,12 @@ TEST_F(LoginItemsSettings, SaysWhyNothingCouldBeOpened) {
     Install("xdg-open");
     // A file where the folder should be: it cannot be created.
     WriteFile(home_.configHome() / "autostart", "");
-    const auto blocked = OpenLoginItemsSettings();
+    const auto blocked = OpenWithoutProgram();
     ASSERT_FALSE(blocked);
     EXPECT_NE(blocked.error().find("cannot be created"), std::string::npos) << blocked.error();
 
     home_.setEnv("HOME", std::nullopt);
-    const auto homeless = OpenLoginItemsSettings();
+    const auto homeless = OpenWithoutProgram();
     ASSERT_FALSE(homeless);
     EXPECT_NE(homeless.error().find("HOME"), std::string::npos) << homeless.error();
     EXPECT_FALSE(std::filesystem::exists(marker()));

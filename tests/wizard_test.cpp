@@ -420,7 +420,9 @@ TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
 
 TEST_F(Wizard, OpenPreferencesStartsTheDesktopsToolAndLeavesTheWizardAsItWas) {
     const auto marker = home_.root() / "marker";
-    WriteScript(bin() / "gnome-session-properties", "echo \"$0 $*\" > '" + marker.string() + "'");
+    const auto pid = home_.root() / "pid";
+    WriteScript(bin() / "gnome-session-properties",
+                "echo $$ > '" + pid.string() + "'; echo \"$0 $*\" > '" + marker.string() + "'");
     home_.setEnv("XDG_CURRENT_DESKTOP", "GNOME");
     ShowActive();
     wizard_->ApplyStepResult(WizardStep::Import, StepResult::Success);
@@ -431,6 +433,12 @@ TEST_F(Wizard, OpenPreferencesStartsTheDesktopsToolAndLeavesTheWizardAsItWas) {
     EXPECT_FALSE(Gone());
     EXPECT_TRUE(wizard_->isVisible());
     EXPECT_EQ(State(), before);
+    // Once the tool has ended it is waited for: no zombie is left.
+    const auto process = "/proc/" + ReadFile(pid).substr(0, ReadFile(pid).find('\n'));
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return !std::filesystem::exists(process);
+    })) << process;
 }
 
 struct NotOpenedCase {

@@ -180,7 +180,8 @@ void Window2::Btn_Cancel_Pressed() {
 }
 
 void Window2::Btn_OpenPreferences_Pressed() {
-    const Status opened = OpenLoginItemsSettings();
+    const Status opened =
+        OpenLoginItemsSettings([](pid_t tool) { App::Instance().ReapWhenEnded(tool); });
     if (opened) {
         return;
     }

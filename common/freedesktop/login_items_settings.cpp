@@ -1,4 +1,5 @@
 // Opening the desktop's own place for the programs started at login.
+#include "file_io.h"
 #include "system_services.h"
 #include "text.h"
 #include "xdg_dirs.h"
@@ -66,12 +67,16 @@ std::optional<LaunchPlan> PlanTool(const SettingsTool& tool) {
     return plan;
 }
 
-Status Start(const LaunchPlan& plan, const std::string& what) {
-    const auto started = StartPlannedLaunch(plan, what, kLaunchPlain);
-    return started ? Status::Ok() : Status::Failure(ErrorDescription(*started.error));
+Status Start(const LaunchPlan& plan, const std::string& what, const ProgramStarted& started) {
+    const auto launched = StartPlannedLaunch(plan, what, kLaunchPlain);
+    if (!launched) {
+        return Status::Failure(ErrorDescription(*launched.error));
+    }
+    started(launched.pid);
+    return Status::Ok();
 }
 
-Status OpenAutostartFolder() {
+Status OpenAutostartFolder(const ProgramStarted& started) {
     const auto configHome = ConfigHome();
     if (!configHome) {
         return Status::Failure(
@@ -85,26 +90,24 @@ Status OpenAutostartFolder() {
                                folder.string() + "\".");
     }
     // A fresh account has no autostart folder yet; the file manager needs one to show.
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
+    if (const auto created = CreatePrivateFolders(folder); !created) {
         return Status::Failure("The autostart folder \"" + folder.string() +
-                               "\" cannot be created: " + error.message() + ".");
+                               "\" cannot be created: " + created.error() + ".");
     }
-    return Start({*opener, {"xdg-open", folder.string()}, {}, {}}, folder.string());
+    return Start({*opener, {"xdg-open", folder.string()}, {}, {}}, folder.string(), started);
 }
 
 } // namespace
 
-Status OpenLoginItemsSettings() {
+Status OpenLoginItemsSettings(const ProgramStarted& started) {
     for (const auto& tool : ToolsInPreferredOrder()) {
         const auto plan = PlanTool(tool);
         // A tool that is installed but refuses to run gives way to the next one.
-        if (plan && Start(*plan, std::string(tool.program))) {
+        if (plan && Start(*plan, std::string(tool.program), started)) {
             return Status::Ok();
         }
     }
-    return OpenAutostartFolder();
+    return OpenAutostartFolder(started);
 }
 
 } // namespace lunavel

@@ -47,6 +47,10 @@ FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxByt
 // otherwise the names left by writers that died are removed at the next replacement.
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
+// Creates the folder and its missing parents, 0700 as the Base Directory standard asks; the error
+// names the folder that could not be made.
+Status CreatePrivateFolders(const std::filesystem::path& folder);
+
 // Writes all of `data`, retrying after interruptions.
 bool WriteAll(int fd, std::string_view data);
 

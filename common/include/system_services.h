@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -101,9 +102,12 @@ bool IsApplication(const std::filesystem::path& item);
 // The program that a bare name or a path stands for, looked up in PATH as execvp would.
 std::optional<std::filesystem::path> FindProgram(const std::string& name);
 
+// Told the process of a program just started, which its caller is to wait for.
+using ProgramStarted = std::function<void(pid_t)>;
+
 // Opens the desktop's own startup-applications tool (GNOME, KDE, Xfce; the current desktop's
 // first), else the user's autostart folder with xdg-open. Returns once one has started, or says
 // why none could be opened.
-Status OpenLoginItemsSettings();
+Status OpenLoginItemsSettings(const ProgramStarted& started);
 
 } // namespace lunavel
