@@ -5,6 +5,7 @@
 #include "system_services.h"
 
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace lunavel {
@@ -24,7 +25,7 @@ public:
     }
 
     bool HasFile(const std::filesystem::path& folder, const std::string& fileName) override {
-        auto [found, added] = folders_.try_emplace(folder);
+        auto [found, added] = folders_.try_emplace(folder.native());
         if (added) {
             found->second = ListFolder(folder);
         }
@@ -76,7 +77,7 @@ private:
 
     std::vector<std::filesystem::path> bases_;
     std::map<std::string, std::optional<IconTheme>, std::less<>> themes_;
-    std::map<std::filesystem::path, std::unordered_set<std::string>> folders_;
+    std::unordered_map<std::string, std::unordered_set<std::string>> folders_;
 };
 
 IconFinder::IconFinder(IconThemeSettings settings)
