@@ -218,9 +218,10 @@ std::vector<const IconDirectory*> DirectoriesBySize(const IconThemeIndex& index,
     for (const IconDirectory& directory : index.directories) {
         directories.push_back(&directory);
     }
-    const auto others = std::ranges::stable_partition(directories, [size](const auto* directory) {
-                            return DirectoryMatchesSize(*directory, size);
-                        }).begin();
+    // Not std::ranges: clang 14, which builds the fuzzers, rejects libstdc++ 12's subrange.
+    const auto others = std::stable_partition(
+        directories.begin(), directories.end(),
+        [size](const auto* directory) { return DirectoryMatchesSize(*directory, size); });
     std::stable_sort(others, directories.end(), [size](const auto* a, const auto* b) {
         return DirectorySizeDistance(*a, size) < DirectorySizeDistance(*b, size);
     });
