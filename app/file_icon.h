@@ -13,8 +13,9 @@ namespace lunavel {
 // icon is looked up once and kept for the run.
 QIcon FileIcon(const std::filesystem::path& item);
 
-// True when the SVG document parses whole and refers to nothing outside itself (each href a
-// `data:` URL or a `#fragment`), so that drawing it opens no file: only such a document is drawn.
+// True when the SVG document parses whole and refers to nothing outside itself, so that drawing it
+// opens no file: each href a `data:` URL or a `#fragment` (an image's a `data:` URL only), and no
+// processing instruction. Only such a document is drawn.
 bool IsSelfContainedSvg(const QByteArray& svg);
 
 } // namespace lunavel
