@@ -1,73 +1,209 @@
 #include "file_icon.h"
 
+#include "file_io.h"
+#include "pictures.h"
 #include "system_services.h"
 
-#include <QApplication>
-#include <QFile>
+#include <QBuffer>
 #include <QHash>
-#include <QRegularExpression>
-#include <QStyle>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <optional>
 
 namespace lunavel {
 namespace {
 
-const QString kExecutableIcon = QStringLiteral("application-x-executable");
-const QString kFolderIcon = QStringLiteral("folder");
+constexpr int kListIconSize = 16;
+// Icon files are at most a few hundred KiB; a larger one is refused before it is read.
+constexpr std::size_t kMaxIconFileBytes = 4 * 1024 * 1024;
 
-QIcon StyleIcon(QStyle::StandardPixmap pixmap) {
-    return QApplication::style()->standardIcon(pixmap);
+QStringView LocalName(QStringView qualifiedName) {
+    return qualifiedName.mid(qualifiedName.lastIndexOf(u':') + 1);
 }
 
-QIcon CachedIcon(const QString& name);
-
-QIcon LoadIcon(const QString& name) {
-    if (name == kFolderIcon) {
-        return QIcon::fromTheme(name, StyleIcon(QStyle::SP_DirIcon));
+bool RefersOutside(QStringView element, const QXmlStreamAttribute& attribute) {
+    if (LocalName(attribute.qualifiedName()).compare(u"href", Qt::CaseInsensitive) != 0) {
+        return false;
     }
-    if (name == kExecutableIcon) {
-        return QIcon::fromTheme(name, StyleIcon(QStyle::SP_FileIcon));
+    const QStringView value = attribute.value();
+    if (value.startsWith(u"data:")) {
+        return false;
     }
-    if (name.startsWith(QLatin1Char('/'))) {
-        return QFile::exists(name) ? QIcon(name) : CachedIcon(kExecutableIcon);
-    }
-    // Older entries give the icon's file name; the theme wants it without the extension.
-    QString themeName = name;
-    themeName.remove(QRegularExpression(QStringLiteral("\\.(png|svg|xpm)$")));
-    return QIcon::fromTheme(themeName, CachedIcon(kExecutableIcon));
+    // Qt reads an image's href as a file name, even one that starts with '#'.
+    return !value.startsWith(u'#') ||
+           LocalName(element).compare(u"image", Qt::CaseInsensitive) == 0;
 }
 
-QIcon CachedIcon(const QString& name) {
-    static QHash<QString, QIcon> loaded;
-    if (const auto found = loaded.constFind(name); found != loaded.cend()) {
-        return *found;
+// The SVG drawn at the list's size and at twice that, so that it stays sharp on HiDPI screens.
+QIcon SvgIcon(const QByteArray& svg) {
+    if (!IsSelfContainedSvg(svg)) {
+        return {};
     }
-    QIcon icon = LoadIcon(name);
-    loaded.insert(name, icon);
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) {
+        return {};
+    }
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    QIcon icon;
+    for (const int size : {kListIconSize, 2 * kListIconSize}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 
-// The cache key of the item's icon, empty when nothing is there.
-QString IconName(const ItemIconSource& source) {
-    using Kind = ItemIconSource::Kind;
-    switch (source.kind) {
-    case Kind::Missing:
-        return {};
-    case Kind::Generic:
-        return kExecutableIcon;
-    case Kind::Folder:
-        return kFolderIcon;
-    case Kind::Named:
-    case Kind::File:
-        break;
+QIcon RasterIcon(const QByteArray& bytes, const char* format) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    // That decoder alone: another one, chosen from the contents, could be the SVG one.
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+// An icon theme's formats: PNG and XPM by their signatures, anything else must be a safe SVG.
+QIcon DecodedIcon(const QByteArray& bytes) {
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        return RasterIcon(bytes, "png");
     }
-    return QString::fromStdString(source.name);
+    if (bytes.startsWith("/* XPM */")) {
+        return RasterIcon(bytes, "xpm");
+    }
+    return SvgIcon(bytes);
+}
+
+// The icon drawn from the file's bytes, read once: a file swapped after the check changes
+// nothing. Null when the file is no regular file, too large, or no picture we draw.
+QIcon IconFromFile(const std::filesystem::path& file) {
+    const FileContents contents = ReadWholeFile(file, kMaxIconFileBytes);
+    if (contents.kind != FileContents::Kind::Ok) {
+        return {};
+    }
+    return DecodedIcon(QByteArray(contents.text.data(), qsizetype(contents.text.size())));
+}
+
+IconThemeSettings CurrentThemeSettings() {
+    IconThemeSettings settings{QIcon::themeName().toStdString(), {}};
+    for (const QString& path : QIcon::themeSearchPaths()) {
+        settings.searchPaths.emplace_back(path.toStdString());
+    }
+    return settings;
+}
+
+// What the list has looked up in one icon theme.
+class LoadedIcons {
+public:
+    explicit LoadedIcons(IconThemeSettings settings) : finder_(std::move(settings)) {}
+
+    const IconThemeSettings& settings() const { return finder_.settings(); }
+
+    QIcon Icon(const ItemIconSource& source) {
+        using Kind = ItemIconSource::Kind;
+        switch (source.kind) {
+        case Kind::Missing:
+            return {};
+        case Kind::Generic:
+            return Generic();
+        case Kind::Folder:
+            return Folder();
+        case Kind::Named:
+        case Kind::File:
+            break;
+        }
+        const QString key = QString::fromStdString(source.name);
+        if (const auto found = byName_.constFind(key); found != byName_.cend()) {
+            return *found;
+        }
+        QIcon icon = source.kind == Kind::File ? IconFromFile(source.name) : ThemeIcon(source.name);
+        if (icon.isNull()) {
+            icon = Generic();
+        }
+        byName_.insert(key, icon);
+        return icon;
+    }
+
+private:
+    QIcon ThemeIcon(const std::string& name) {
+        const auto file = finder_.Find(name, kListIconSize);
+        return file ? IconFromFile(*file) : QIcon();
+    }
+
+    QIcon ThemeIconOrPicture(const std::string& name, const QString& picture) {
+        QIcon icon = ThemeIcon(name);
+        return icon.isNull() ? NamedPicture(picture) : icon;
+    }
+
+    QIcon Generic() {
+        if (!generic_) {
+            generic_ =
+                ThemeIconOrPicture("application-x-executable", QStringLiteral("application"));
+        }
+        return *generic_;
+    }
+
+    QIcon Folder() {
+        if (!folder_) {
+            folder_ = ThemeIconOrPicture("folder", QStringLiteral("folder"));
+        }
+        return *folder_;
+    }
+
+    IconFinder finder_;
+    QHash<QString, QIcon> byName_;
+    std::optional<QIcon> generic_;
+    std::optional<QIcon> folder_;
+};
+
+// The icons of this run. A run keeps one theme; when it changes (tests change it), the look-ups
+// start afresh.
+LoadedIcons& IconsOfTheRun() {
+    static std::optional<LoadedIcons> icons;
+    IconThemeSettings settings = CurrentThemeSettings();
+    if (!icons || icons->settings() != settings) {
+        icons.emplace(std::move(settings));
+    }
+    return *icons;
 }
 
 } // namespace
 
+bool IsSelfContainedSvg(const QByteArray& svg) {
+    QXmlStreamReader reader(svg);
+    // Names as Qt's SVG reader sees them, prefixes and all.
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QStringView element = reader.qualifiedName();
+            const auto attributes = reader.attributes();
+            if (std::any_of(attributes.begin(), attributes.end(),
+                            [element](const auto& a) { return RefersOutside(element, a); })) {
+                return false;
+            }
+            break;
+        }
+        // Qt reads the stylesheet file that an xml-stylesheet instruction names.
+        case QXmlStreamReader::ProcessingInstruction:
+            return false;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
+}
+
 QIcon FileIcon(const std::filesystem::path& item) {
-    const QString name = IconName(ItemIcon(item));
-    return name.isEmpty() ? QIcon() : CachedIcon(name);
+    return IconsOfTheRun().Icon(ItemIcon(item));
 }
 
 } // namespace lunavel

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <sys/stat.h>
 
 namespace lunavel {
 namespace {
@@ -79,6 +81,37 @@ TEST_F(StartTest, ItemFileFillsTheListInFileOrderWithoutWizard) {
               (std::vector<ItemRecord>{{"Éditeur", expected[0].tag, true},
                                        {"My Tool", toolTag, false},
                                        {"Gone", expected[2].tag, false}}));
+}
+
+TEST_F(StartTest, ItemsWhoseIconsAreFifosStillReachTheWindow) {
+    const auto apps = home_.root() / "apps";
+    const auto fifo = home_.root() / "icon-fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteFile(
+        home_.root() / "icon.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+        "<image width=\"16\" height=\"16\" xlink:href=\"" +
+            fifo.string() + "\"/></svg>\n");
+    WriteDesktopEntry(apps / "fifo.desktop", "true", "Icon=" + fifo.string() + "\n");
+    WriteDesktopEntry(apps / "svg.desktop", "true",
+                      "Icon=" + (home_.root() / "icon.svg").string() + "\n");
+    WriteScript(apps / "tool.sh", "exit 0");
+    WriteItems("<app appname=\"FIFO\" path=\"" + (apps / "fifo.desktop").string() + "\" />\n" +
+               "<app appname=\"SVG\" path=\"" + (apps / "svg.desktop").string() + "\" />\n" +
+               "<app appname=\"Tool\" path=\"" + (apps / "tool.sh").string() + "\" />\n");
+
+    Start();
+    Window1::Instance().show();
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window1::Instance()));
+    ASSERT_EQ(List().topLevelItemCount(), 3);
+    const QImage generic = List().topLevelItem(2)->icon(kNameColumn).pixmap(16, 16).toImage();
+    EXPECT_FALSE(ShowsCross(*List().topLevelItem(2)));
+    EXPECT_GT(generic.pixelColor(8, 8).alpha(), 0);
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(List().topLevelItem(index)->icon(kNameColumn).pixmap(16, 16).toImage(), generic);
+    }
 }
 
 TEST_F(StartTest, MissingItemFileOpensTheWizardInEnglishOverAnEmptyList) {

@@ -1,12 +1,17 @@
 #include "file_icon.h"
+#include "icon_theme.h"
 #include "mainwindow/item_list.h"
 #include "pictures.h"
 #include "support/fixtures.h"
 
+#include <QBuffer>
 #include <QIcon>
 #include <QImage>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
 
 namespace lunavel {
 namespace {
@@ -22,6 +27,49 @@ void WritePng(const std::filesystem::path& path, const QColor& colour) {
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(colour);
     ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
+}
+
+void MakeFifo(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+}
+
+// A 16-pixel SVG of one image, with what `prologue` declares before the root.
+std::string SvgOfImage(const std::string& imageAttributes, const std::string& prologue = {}) {
+    return "<?xml version=\"1.0\"?>\n" + prologue +
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" height=\"16\">"
+           "<image width=\"16\" height=\"16\" " +
+           imageAttributes + "/></svg>\n";
+}
+
+// The working folder, changed until the object dies.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder)
+        : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(saved_, ignored);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
+bool HasOpaquePixel(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() == 255) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 TEST(ItemList, RowsGiveBackTheRecordsTheyWereMadeFrom) {
@@ -62,17 +110,287 @@ TEST(ItemList, AppendingKeepsTheRowsAlreadyThereAndTheSelection) {
     EXPECT_EQ(list.topLevelItem(1)->text(kTypeColumn), QString());
 }
 
+using Type = IconDirectory::Type;
+
+TEST(IconThemeIndex, ReadsInheritsAndEachDirectoryWithItsSizes) {
+    const auto index = ParseIconThemeIndex("# comment\r\n"
+                                           "[Icon Theme]\r\n"
+                                           "Name=Test\n"
+                                           "Inherits = base , ,other\n"
+                                           "Directories=16x16/apps,scalable/apps,,no-group,"
+                                           "no-size,../outside,/absolute,threshold\n"
+                                           "ScaledDirectories=16x16@2/apps\n"
+                                           "[16x16/apps]\n"
+                                           "Size=8\n"
+                                           "Size=16\n"
+                                           "Type=Fixed\n"
+                                           "[scalable/apps]\n"
+                                           "Size=48\nType=Scalable\nMinSize=8\nMaxSize=512\n"
+                                           "[no-size]\nType=Fixed\n"
+                                           "[../outside]\nSize=16\n"
+                                           "[/absolute]\nSize=16\n"
+                                           "[threshold]\nSize=22\nType=Odd\nThreshold=x\n"
+                                           "[16x16@2/apps]\nSize=16\nScale=2\nType=Fixed\n");
+
+    EXPECT_EQ(index.inherits, (std::vector<std::string>{"base", "other"}));
+    EXPECT_EQ(index.directories, (std::vector<IconDirectory>{
+                                     {"16x16/apps", Type::Fixed, 16, 1, 16, 16, 2},
+                                     {"scalable/apps", Type::Scalable, 48, 1, 8, 512, 2},
+                                     {"threshold", Type::Threshold, 22, 1, 22, 22, 2},
+                                     {"16x16@2/apps", Type::Fixed, 16, 2, 16, 16, 2},
+                                 }));
+    EXPECT_TRUE(ParseIconThemeIndex("[Other]\nDirectories=a\n[a]\nSize=16\n").directories.empty());
+}
+
+TEST(IconThemeIndex, DirectoriesMatchAndNearSizesByTheirType) {
+    const struct {
+        IconDirectory directory;
+        bool matches16;
+        int distance16;
+    } cases[] = {
+        {{"fixed-16", Type::Fixed, 16, 1, 16, 16, 2}, true, 0},
+        {{"fixed-22", Type::Fixed, 22, 1, 22, 22, 2}, false, 6},
+        {{"fixed-8", Type::Fixed, 8, 1, 8, 8, 2}, false, 8},
+        {{"fixed-16@2", Type::Fixed, 16, 2, 16, 16, 2}, false, 16},
+        {{"fixed-8@2", Type::Fixed, 8, 2, 8, 8, 2}, false, 0},
+        {{"scalable-8-512", Type::Scalable, 48, 1, 8, 512, 2}, true, 0},
+        {{"scalable-32-512", Type::Scalable, 48, 1, 32, 512, 2}, false, 16},
+        {{"scalable-4-12", Type::Scalable, 8, 1, 4, 12, 2}, false, 4},
+        {{"threshold-18", Type::Threshold, 18, 1, 18, 18, 2}, true, 0},
+        {{"threshold-22", Type::Threshold, 22, 1, 22, 22, 2}, false, 4},
+        {{"threshold-22-by-6", Type::Threshold, 22, 1, 22, 22, 6}, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directory.path);
+        EXPECT_EQ(DirectoryMatchesSize(c.directory, 16), c.matches16);
+        EXPECT_EQ(DirectorySizeDistance(c.directory, 16), c.distance16);
+    }
+}
+
+TEST(IconThemeIndex, DirectoriesThatMatchComeFirstThenTheClosest) {
+    const auto index = ParseIconThemeIndex("[Icon Theme]\n"
+                                           "Directories=48,22,16@2,scalable,32,16,24\n"
+                                           "[48]\nSize=48\nType=Fixed\n"
+                                           "[22]\nSize=22\nType=Fixed\n"
+                                           "[16@2]\nSize=16\nScale=2\nType=Fixed\n"
+                                           "[scalable]\nSize=64\nType=Scalable\nMinSize=8\n"
+                                           "[32]\nSize=32\nType=Fixed\n"
+                                           "[16]\nSize=16\nType=Fixed\n"
+                                           "[24]\nSize=24\nType=Fixed\n");
+    std::vector<std::string> order;
+    for (const IconDirectory* directory : DirectoriesBySize(index, 16)) {
+        order.push_back(directory->path);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"scalable", "16", "22", "24", "16@2", "32", "48"}));
+}
+
+TEST(IconThemeIndex, IconValuesNameFilesWithoutTheirExtension) {
+    const struct {
+        const char* value;
+        std::optional<std::string> stem;
+    } cases[] = {
+        {"firefox", "firefox"},
+        {"firefox.png", "firefox"},
+        {"firefox.svg", "firefox"},
+        {"firefox.xpm", "firefox"},
+        {"org.example.Editor", "org.example.Editor"},
+        {"firefox.PNG", "firefox.PNG"},
+        {"", std::nullopt},
+        {".png", std::nullopt},
+        {"..", std::nullopt},
+        {"../firefox", std::nullopt},
+        {"apps/firefox.png", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(IconFileStem(c.value), c.stem);
+    }
+}
+
+// Themes and files held in memory: the look-up's rules without a file system.
+class MemoryIconStore : public IconStore {
+public:
+    MemoryIconStore(const std::map<std::string, std::string>& indexes,
+                    const std::vector<std::filesystem::path>& bases,
+                    std::set<std::filesystem::path> files)
+        : files_(std::move(files)) {
+        for (const auto& [name, text] : indexes) {
+            IconTheme& theme = themes_[name];
+            theme.index = ParseIconThemeIndex(text);
+            for (const auto& base : bases) {
+                theme.folders.push_back(base / name);
+            }
+        }
+    }
+
+    const IconTheme* Theme(const std::string& name) override {
+        const auto found = themes_.find(name);
+        return found == themes_.end() ? nullptr : &found->second;
+    }
+    bool HasFile(const std::filesystem::path& folder, const std::string& fileName) override {
+        return files_.contains(folder / fileName);
+    }
+
+private:
+    std::map<std::string, IconTheme> themes_;
+    std::set<std::filesystem::path> files_;
+};
+
+const std::map<std::string, std::string> kThemeIndexes = {
+    {"current", "[Icon Theme]\nInherits=parent-a,parent-b\n"
+                "Directories=32x32/apps,22x22/apps,16x16/apps,scalable/apps\n"
+                "[16x16/apps]\nSize=16\nType=Fixed\n[22x22/apps]\nSize=22\nType=Fixed\n"
+                "[32x32/apps]\nSize=32\nType=Fixed\n"
+                "[scalable/apps]\nSize=48\nType=Scalable\nMinSize=8\nMaxSize=512\n"},
+    {"parent-a", "[Icon Theme]\nInherits=grandparent\nDirectories=16x16/apps\n"
+                 "[16x16/apps]\nSize=16\nType=Fixed\n"},
+    {"parent-b", "[Icon Theme]\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\nType=Fixed\n"},
+    {"grandparent", "[Icon Theme]\nInherits=current\nDirectories=16x16/apps\n"
+                    "[16x16/apps]\nSize=16\nType=Fixed\n"},
+    {"hicolor", "[Icon Theme]\nDirectories=16x16/apps,48x48/apps\n"
+                "[16x16/apps]\nSize=16\nType=Fixed\n[48x48/apps]\nSize=48\nType=Fixed\n"},
+};
+
+TEST(IconLookup, ThemesComeInheritedDepthFirstThenHicolor) {
+    MemoryIconStore store(kThemeIndexes, {"/icons"}, {});
+    const struct {
+        std::string theme;
+        std::vector<std::string> chain;
+    } cases[] = {
+        {"current", {"current", "parent-a", "grandparent", "parent-b", "hicolor"}},
+        {"parent-b", {"parent-b", "hicolor"}},
+        {"hicolor", {"hicolor"}},
+        {"not-installed", {"not-installed", "hicolor"}},
+        {"", {"hicolor"}},
+        {"../current", {"hicolor"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        EXPECT_EQ(ThemeChain(c.theme, store), c.chain);
+    }
+}
+
+TEST(IconLookup, BaseFoldersAreTheAbsoluteSearchPathsThenPixmaps) {
+    EXPECT_EQ(IconBaseFolders(
+                  {"/home/u/.icons", ":/icons", "relative", "/usr/share/icons", "/home/u/.icons"}),
+              (std::vector<std::filesystem::path>{"/home/u/.icons", "/usr/share/icons",
+                                                  "/usr/share/pixmaps"}));
+    EXPECT_EQ(IconBaseFolders({"/usr/share/pixmaps", "/usr/share/icons"}),
+              (std::vector<std::filesystem::path>{"/usr/share/pixmaps", "/usr/share/icons"}));
+}
+
+TEST(IconLookup, FindsTheFileByTheThemeSizeAndFallbackRules) {
+    const std::vector<std::filesystem::path> bases = IconBaseFolders({"/home/.icons", "/icons"});
+    const struct {
+        const char* rule;
+        std::string theme;
+        std::string icon;
+        std::set<std::filesystem::path> files;
+        std::optional<std::filesystem::path> found;
+    } cases[] = {
+        {"the exact size",
+         "current",
+         "a",
+         {"/icons/current/32x32/apps/a.png", "/icons/current/16x16/apps/a.png"},
+         "/icons/current/16x16/apps/a.png"},
+        {"a scalable directory that covers the size",
+         "current",
+         "a",
+         {"/icons/current/scalable/apps/a.svg", "/icons/current/22x22/apps/a.png"},
+         "/icons/current/scalable/apps/a.svg"},
+        {"the closest size",
+         "current",
+         "a",
+         {"/icons/current/32x32/apps/a.png", "/icons/current/22x22/apps/a.png"},
+         "/icons/current/22x22/apps/a.png"},
+        {"the best directory in any base folder before a worse one in the first",
+         "current",
+         "a",
+         {"/home/.icons/current/32x32/apps/a.png", "/icons/current/16x16/apps/a.png"},
+         "/icons/current/16x16/apps/a.png"},
+        {"the first base folder for the same directory",
+         "current",
+         "a",
+         {"/home/.icons/current/16x16/apps/a.png", "/icons/current/16x16/apps/a.png"},
+         "/home/.icons/current/16x16/apps/a.png"},
+        {"png, then svg, then xpm",
+         "current",
+         "a",
+         {"/icons/current/16x16/apps/a.xpm", "/icons/current/16x16/apps/a.svg",
+          "/icons/current/16x16/apps/a.png"},
+         "/icons/current/16x16/apps/a.png"},
+        {"the theme's own icon of any size before an inherited one",
+         "current",
+         "a",
+         {"/icons/current/32x32/apps/a.png", "/icons/parent-a/16x16/apps/a.png"},
+         "/icons/current/32x32/apps/a.png"},
+        {"the first inherited theme",
+         "current",
+         "a",
+         {"/icons/parent-b/16x16/apps/a.png", "/icons/parent-a/16x16/apps/a.png"},
+         "/icons/parent-a/16x16/apps/a.png"},
+        {"an inherited theme's parents before the next inherited theme",
+         "current",
+         "a",
+         {"/icons/parent-b/16x16/apps/a.png", "/icons/grandparent/16x16/apps/a.png"},
+         "/icons/grandparent/16x16/apps/a.png"},
+        {"hicolor, which no theme inherits",
+         "current",
+         "a",
+         {"/icons/hicolor/48x48/apps/a.png"},
+         "/icons/hicolor/48x48/apps/a.png"},
+        {"hicolor without a theme",
+         "",
+         "a",
+         {"/icons/current/16x16/apps/a.png", "/icons/hicolor/16x16/apps/a.png"},
+         "/icons/hicolor/16x16/apps/a.png"},
+        {"an unthemed icon after every theme",
+         "current",
+         "a",
+         {"/usr/share/pixmaps/a.xpm", "/icons/a.png"},
+         "/icons/a.png"},
+        {"the pixmaps folder last",
+         "current",
+         "a",
+         {"/usr/share/pixmaps/a.xpm"},
+         "/usr/share/pixmaps/a.xpm"},
+        {"themes before unthemed icons",
+         "current",
+         "a",
+         {"/usr/share/pixmaps/a.png", "/icons/hicolor/48x48/apps/a.png"},
+         "/icons/hicolor/48x48/apps/a.png"},
+        {"an older entry's file name",
+         "current",
+         "a.png",
+         {"/icons/current/16x16/apps/a.svg"},
+         "/icons/current/16x16/apps/a.svg"},
+        {"nothing of that name", "current", "b", {"/icons/current/16x16/apps/a.png"}, {}},
+        {"no path as a name", "current", "16x16/apps/a", {"/icons/current/16x16/apps/a.png"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        MemoryIconStore store(kThemeIndexes, bases, c.files);
+        EXPECT_EQ(FindIconFile(c.icon, 16, c.theme, bases, store), c.found);
+    }
+}
+
 class FileIconTest : public ::testing::Test {
 protected:
     FileIconTest() {
-        // A theme of our own, so that the test sees the icons it wrote and no others.
-        const auto theme = home_.root() / "icons" / "lunaveltest";
+        // A theme of our own, so that the test sees the icons it wrote and no others; its hicolor
+        // holds the generic icons.
+        const auto theme = icons() / "lunaveltest";
         WriteFile(theme / "index.theme", "[Icon Theme]\nName=lunaveltest\nDirectories=16x16/apps\n"
                                          "\n[16x16/apps]\nSize=16\nType=Fixed\n");
         WritePng(theme / "16x16/apps/lunavel-test-green.png", Qt::green);
+        WriteFile(icons() / "hicolor/index.theme",
+                  "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,16x16/places\n"
+                  "[16x16/apps]\nSize=16\nType=Fixed\n[16x16/places]\nSize=16\nType=Fixed\n");
+        WritePng(icons() / "hicolor/16x16/apps/application-x-executable.png", kGenericColour);
+        WritePng(icons() / "hicolor/16x16/places/folder.png", kFolderColour);
         savedPaths_ = QIcon::themeSearchPaths();
         savedTheme_ = QIcon::themeName();
-        QIcon::setThemeSearchPaths({QString::fromStdString((home_.root() / "icons").string())});
+        QIcon::setThemeSearchPaths({QString::fromStdString(icons().string())});
         QIcon::setThemeName(QStringLiteral("lunaveltest"));
     }
     ~FileIconTest() override {
@@ -81,6 +399,10 @@ protected:
     }
 
     std::filesystem::path apps() const { return home_.root() / "apps"; }
+    std::filesystem::path icons() const { return home_.root() / "icons"; }
+
+    static inline const QColor kGenericColour{Qt::magenta};
+    static inline const QColor kFolderColour{Qt::yellow};
 
     TempHome home_;
     QStringList savedPaths_;
@@ -128,12 +450,157 @@ TEST_F(FileIconTest, EveryExistingItemGetsAPicture) {
     WriteDesktopEntry(apps() / "missing-file.desktop", "true",
                       "Icon=" + (home_.root() / "nothing.png").string() + "\n");
 
-    for (const char* item :
-         {"tool.AppImage", "no-icon.desktop", "unknown-icon.desktop", "missing-file.desktop", ""}) {
+    const struct {
+        const char* item;
+        QColor colour;
+    } cases[] = {
+        {"tool.AppImage", kGenericColour},
+        {"no-icon.desktop", kGenericColour},
+        {"unknown-icon.desktop", kGenericColour},
+        {"missing-file.desktop", kGenericColour},
+        {"", kFolderColour},
+    };
+    for (const auto& [item, colour] : cases) {
         SCOPED_TRACE(item);
         const QIcon icon = FileIcon(apps() / item);
         EXPECT_FALSE(icon.pixmap(16, 16).isNull());
-        EXPECT_NE(icon.cacheKey(), NamedPicture(QStringLiteral("cross")).cacheKey());
+        EXPECT_EQ(CentreColour(icon), colour);
+    }
+}
+
+TEST_F(FileIconTest, WithoutThemeIconsTheGenericPicturesAreOurOwn) {
+    std::filesystem::create_directories(home_.root() / "no-icons");
+    QIcon::setThemeSearchPaths({QString::fromStdString((home_.root() / "no-icons").string())});
+    WriteScript(apps() / "tool.AppImage", "exit 0");
+    WriteDesktopEntry(apps() / "unknown-icon.desktop", "true", "Icon=lunavel-test-nothing\n");
+    const struct {
+        const char* item;
+        QString picture;
+    } cases[] = {
+        {"tool.AppImage", QStringLiteral("application")},
+        {"unknown-icon.desktop", QStringLiteral("application")},
+        {"", QStringLiteral("folder")},
+    };
+    for (const auto& [item, picture] : cases) {
+        SCOPED_TRACE(item);
+        const QImage shown = FileIcon(apps() / item).pixmap(16, 16).toImage();
+        EXPECT_TRUE(HasOpaquePixel(shown));
+        EXPECT_EQ(shown, NamedPicture(picture).pixmap(16, 16).toImage());
+    }
+}
+
+TEST_F(FileIconTest, HostileIconsGiveTheGenericIconWithoutBlocking) {
+    const auto hostile = home_.root() / "hostile";
+    const auto fifo = hostile / "fifo";
+    MakeFifo(fifo);
+    MakeFifo(hostile / "#fifo");
+    const WorkingFolder inHostile(hostile);
+    MakeFifo(icons() / "lunaveltest/16x16/apps/lunavel-test-fifo.png");
+    MakeFifo(icons() / "lunavel-fifo-index/index.theme");
+    std::filesystem::create_directories(hostile / "folder.png");
+    std::filesystem::create_symlink(fifo, hostile / "link.png");
+    WritePng(hostile / "huge.png", Qt::blue);
+    std::filesystem::resize_file(hostile / "huge.png", 64 * 1024 * 1024);
+    const auto svg = [&hostile](const std::string& name, const std::string& text) {
+        WriteFile(hostile / name, text);
+        return (hostile / name).string();
+    };
+    const std::string href = "xlink:href=\"" + fifo.string() + "\"";
+    const struct {
+        const char* hostility;
+        std::string icon;
+        QString theme = QStringLiteral("lunaveltest");
+    } cases[] = {
+        {"a FIFO", fifo.string()},
+        {"a symbolic link to a FIFO", (hostile / "link.png").string()},
+        {"an SVG whose image is a FIFO", svg("image.svg", SvgOfImage(href))},
+        {"an SVG whose image is a FIFO through an entity",
+         svg("entity.svg",
+             SvgOfImage("xlink:href=\"&picture;\"",
+                        "<!DOCTYPE svg [<!ENTITY picture \"" + fifo.string() + "\">]>\n"))},
+        {"an SVG whose image is a FIFO by a default attribute",
+         svg("default.svg", SvgOfImage("", "<!DOCTYPE svg [<!ATTLIST image xlink:href CDATA \"" +
+                                               fifo.string() + "\">]>\n"))},
+        {"an SVG whose image is a file URL",
+         svg("url.svg", SvgOfImage("xlink:href=\"file://" + fifo.string() + "\""))},
+        {"an SVG whose image is a fragment, which Qt reads as a file in the working folder",
+         svg("fragment.svg", SvgOfImage("xlink:href=\"#fifo\""))},
+        {"an SVG whose stylesheet is a FIFO",
+         svg("style.svg", SvgOfImage("", "<?xml-stylesheet type=\"text/css\" href=\"" +
+                                             fifo.string() + "\"?>\n"))},
+        {"an SVG that does not parse",
+         svg("broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">")},
+        {"a theme icon that is a FIFO", "lunavel-test-fifo"},
+        {"a theme whose index is a FIFO", "lunavel-test-green",
+         QStringLiteral("lunavel-fifo-index")},
+        {"a folder", (hostile / "folder.png").string()},
+        {"a file too large to be an icon", (hostile / "huge.png").string()},
+    };
+    int entry = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hostility);
+        QIcon::setThemeName(c.theme);
+        const auto item = apps() / ("hostile-" + std::to_string(++entry) + ".desktop");
+        WriteDesktopEntry(item, "true", "Icon=" + c.icon + "\n");
+
+        EXPECT_EQ(CentreColour(FileIcon(item)), kGenericColour);
+    }
+}
+
+TEST_F(FileIconTest, SvgIconsAreDrawnAtOnceAndTwiceTheListSize) {
+    QImage blue(4, 4, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && blue.save(&buffer, "PNG"));
+    const std::string dot = "data:image/png;base64," + png.toBase64().toStdString();
+    WriteFile(home_.root() / "pictures/embedded.svg", SvgOfImage("xlink:href=\"" + dot + "\""));
+    WriteFile(
+        home_.root() / "pictures/used.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "viewBox=\"0 0 16 16\"><defs><rect id=\"r\" width=\"16\" height=\"16\" "
+        "fill=\"#0000ff\"/></defs><use xlink:href=\"#r\"/></svg>\n");
+    const struct {
+        const char* file;
+        QColor colour;
+    } cases[] = {{"embedded.svg", QColor(0, 0, 255)}, {"used.svg", QColor(0, 0, 255)}};
+    for (const auto& [file, colour] : cases) {
+        SCOPED_TRACE(file);
+        const auto item = apps() / (std::string(file) + ".desktop");
+        WriteDesktopEntry(item, "true",
+                          "Icon=" + (home_.root() / "pictures" / file).string() + "\n");
+
+        const QIcon icon = FileIcon(item);
+        EXPECT_EQ(CentreColour(icon), colour);
+        EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+    }
+}
+
+TEST(SvgCheck, OnlyDocumentsThatReferToNothingOutsideAreDrawn) {
+    const struct {
+        const char* svg;
+        bool drawn;
+    } cases[] = {
+        {"<svg><rect width='4' height='4'/></svg>", true},
+        {"<svg><use xlink:href='#a'/><use href='#b'/></svg>", true},
+        {"<svg><image xlink:href='data:image/png;base64,AAAA'/></svg>", true},
+        {"<svg><rect style='fill:url(#g)'/></svg>", true},
+        {"<svg><use xlink:href='other.svg#a'/></svg>", false},
+        {"<svg><a href='https://example.org/'/></svg>", false},
+        {"<svg><image HREF='/icons/a.png'/></svg>", false},
+        {"<svg><image l:href='/icons/a.png'/></svg>", false},
+        {"<svg><image xlink:href=' data:image/png;base64,AAAA'/></svg>", false},
+        {"<svg><image xlink:href='#a'/></svg>", false},
+        {"<!DOCTYPE svg [<!ENTITY e '/icons/a.png'>]><svg><image href='&e;'/></svg>", false},
+        {"<!DOCTYPE svg [<!ENTITY e '#a'>]><svg><use href='&e;'/></svg>", true},
+        {"<?xml-stylesheet href='a.css'?><svg/>", false},
+        {"<svg><rect></svg>", false},
+        {"<svg><image href='&undeclared;'/></svg>", false},
+        {"", false},
+    };
+    for (const auto& [svg, drawn] : cases) {
+        SCOPED_TRACE(svg);
+        EXPECT_EQ(IsSelfContainedSvg(QByteArray(svg)), drawn);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -95,6 +97,38 @@ struct ItemIconSource {
 
 // One look at the file system per item: a list shows many of them at start.
 ItemIconSource ItemIcon(const std::filesystem::path& item);
+
+// The desktop's icon theme as the GUI toolkit reports it: its name and the folders that hold
+// icon themes.
+struct IconThemeSettings {
+    std::string theme;
+    std::vector<std::filesystem::path> searchPaths;
+
+    bool operator==(const IconThemeSettings&) const = default;
+};
+
+// Finds icon files by name as the desktop does: in the theme, the themes it inherits, hicolor,
+// then among unthemed icons. Each theme's index is read once, and only ever as a regular file;
+// what the finder learns of the folders it keeps for its life.
+class IconFinder {
+public:
+    explicit IconFinder(IconThemeSettings settings);
+    ~IconFinder();
+    IconFinder(const IconFinder&) = delete;
+    IconFinder& operator=(const IconFinder&) = delete;
+
+    const IconThemeSettings& settings() const { return settings_; }
+
+    // The regular file of the icon that suits `size` pixels best, for an Icon value such as
+    // "firefox" (or "firefox.png", as older entries give it); nothing when none is found.
+    std::optional<std::filesystem::path> Find(std::string_view iconName, int size);
+
+private:
+    class Store;
+
+    IconThemeSettings settings_;
+    std::unique_ptr<Store> store_;
+};
 
 // True for a desktop entry of an application that can run here, or an executable regular file.
 bool IsApplication(const std::filesystem::path& item);

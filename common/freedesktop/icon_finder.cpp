@@ -1,0 +1,93 @@
+// The icon theme look-up on the real file system: the rules are icon_theme.cpp's, this side only
+// reads, and reads each index and folder once.
+#include "file_io.h"
+#include "icon_theme.h"
+#include "system_services.h"
+
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace lunavel {
+
+class IconFinder::Store : public IconStore {
+public:
+    explicit Store(std::vector<std::filesystem::path> bases) : bases_(std::move(bases)) {}
+
+    const std::vector<std::filesystem::path>& bases() const { return bases_; }
+
+    const IconTheme* Theme(const std::string& name) override {
+        auto [found, added] = themes_.try_emplace(name);
+        if (added) {
+            found->second = LoadTheme(name);
+        }
+        return found->second ? &*found->second : nullptr;
+    }
+
+    bool HasFile(const std::filesystem::path& folder, const std::string& fileName) override {
+        auto [found, added] = folders_.try_emplace(folder.native());
+        if (added) {
+            found->second = ListFolder(folder);
+        }
+        if (!found->second.contains(fileName)) {
+            return false;
+        }
+        // stat does not open the file: a FIFO or a device is seen for what it is, unopened.
+        std::error_code ignored;
+        return std::filesystem::is_regular_file(folder / fileName, ignored);
+    }
+
+private:
+    // The theme's folders, and the first readable index.theme among them. A FIFO, a folder or a
+    // file too large to be an index is passed over, never waited on.
+    std::optional<IconTheme> LoadTheme(const std::string& name) const {
+        IconTheme theme;
+        std::optional<std::string> indexText;
+        for (const std::filesystem::path& base : bases_) {
+            std::error_code ignored;
+            const std::filesystem::path folder = base / name;
+            if (!std::filesystem::is_directory(folder, ignored)) {
+                continue;
+            }
+            theme.folders.push_back(folder);
+            if (!indexText) {
+                auto contents = ReadWholeFile(folder / "index.theme", kMaxIconThemeIndexBytes);
+                if (contents.kind == FileContents::Kind::Ok) {
+                    indexText = std::move(contents.text);
+                }
+            }
+        }
+        if (!indexText) {
+            return std::nullopt;
+        }
+        theme.index = ParseIconThemeIndex(*indexText);
+        return theme;
+    }
+
+    // The names in a folder; none when it is missing or no folder.
+    static std::unordered_set<std::string> ListFolder(const std::filesystem::path& folder) {
+        std::unordered_set<std::string> names;
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            names.insert(entry->path().filename().string());
+        }
+        return names;
+    }
+
+    std::vector<std::filesystem::path> bases_;
+    std::map<std::string, std::optional<IconTheme>, std::less<>> themes_;
+    std::unordered_map<std::string, std::unordered_set<std::string>> folders_;
+};
+
+IconFinder::IconFinder(IconThemeSettings settings)
+    : settings_(std::move(settings)),
+      store_(std::make_unique<Store>(IconBaseFolders(settings_.searchPaths))) {}
+
+IconFinder::~IconFinder() = default;
+
+std::optional<std::filesystem::path> IconFinder::Find(std::string_view iconName, int size) {
+    return FindIconFile(iconName, size, settings_.theme, store_->bases(), *store_);
+}
+
+} // namespace lunavel
