@@ -55,14 +55,63 @@ ItemFileOutcome Unreadable(const std::filesystem::path& location, const std::str
     return {ItemFileOutcome::Kind::Unreadable, {}, "cannot read " + location.string() + ": " + why};
 }
 
+// Compared inline, a character at a time: this runs for every element and attribute of a list.
+bool NameIs(const char* name, std::string_view wanted) {
+    for (const char c : wanted) {
+        if (*name++ != c) {
+            return false;
+        }
+    }
+    return *name == '\0';
+}
+
+bool IsApp(const pugi::xml_node& node) {
+    return NameIs(node.name(), "app") && node.type() == pugi::node_element;
+}
+
+// The node after `node` in document order.
+pugi::xml_node NextInDocument(pugi::xml_node node) {
+    if (const auto child = node.first_child()) {
+        return child;
+    }
+    while (node && !node.next_sibling()) {
+        node = node.parent();
+    }
+    return node ? node.next_sibling() : pugi::xml_node();
+}
+
+// A record from the first attribute of each name, as a look-up by name would find it, in one
+// pass over the attributes.
+ItemRecord RecordOf(const pugi::xml_node& app) {
+    constexpr std::string_view names[] = {"appname", "path", "masked"};
+    const char* values[] = {nullptr, nullptr, nullptr};
+    for (auto attribute = app.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            if (values[i] == nullptr && NameIs(attribute.name(), names[i])) {
+                values[i] = attribute.value();
+                break;
+            }
+        }
+    }
+    const auto text = [](const char* value) { return value != nullptr ? value : ""; };
+    return {text(values[0]), text(values[1]), HideFlagFromText(text(values[2]))};
+}
+
+// Every element named app, at any depth, in document order: what the XPath //app selects,
+// without building a node set. Counted first, so that the records are written once, in memory
+// touched once.
 std::vector<ItemRecord> RecordsOf(const pugi::xml_document& document) {
-    const auto apps = document.select_nodes("//app");
+    std::size_t count = 0;
+    for (auto node = document.first_child(); node; node = NextInDocument(node)) {
+        count += IsApp(node) ? 1 : 0;
+    }
     std::vector<ItemRecord> records;
-    records.reserve(apps.size());
-    for (const auto& selected : apps) {
-        const auto app = selected.node();
-        records.push_back({app.attribute("appname").value(), app.attribute("path").value(),
-                           HideFlagFromText(app.attribute("masked").value())});
+    records.reserve(count);
+    for (auto node = document.first_child(); node; node = NextInDocument(node)) {
+        if (IsApp(node)) {
+            records.push_back(RecordOf(node));
+        }
     }
     return records;
 }

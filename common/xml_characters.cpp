@@ -3,11 +3,15 @@
 #include "text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lunavel {
 namespace {
@@ -30,18 +34,49 @@ std::string ByteText(unsigned char byte) {
     return out.str();
 }
 
-// Eight bytes at once: true when none needs a closer look (all printable ASCII but < and &).
-bool IsPlainBlock(const char* bytes) {
-    std::uint64_t x = 0;
-    std::memcpy(&x, bytes, sizeof x);
+bool NeedsALook(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte >= 0x80 || c == '<' || c == '&';
+}
+
+// The first byte at or after `from` that needs a closer look: a control character, a byte of a
+// character beyond ASCII, '<' or '&'. Many bytes at a time, as most of a list is plain ASCII.
+std::size_t NextToLookAt(std::string_view text, std::size_t from) {
+#if defined(__SSE2__)
+    // A signed comparison with 0x20 also catches the bytes from 0x80 up, which are negative.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    for (; from + 16 <= text.size(); from += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const __m128i marks =
+            _mm_or_si128(_mm_cmplt_epi8(x, space),
+                         _mm_or_si128(_mm_cmpeq_epi8(x, less), _mm_cmpeq_epi8(x, ampersand)));
+        if (const int mask = _mm_movemask_epi8(marks); mask != 0) {
+            return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t highs = 0x8080808080808080;
-    const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    const auto hasLess = [](std::uint64_t v, std::uint64_t n) {
-        return (v - ones * n) & ~v & highs;
-    };
-    return ((x & highs) | hasLess(x, 0x20) | hasZero(x ^ (ones * '<')) |
-            hasZero(x ^ (ones * '&'))) == 0;
+    // Each marks the bytes that match; a false mark only ever sits above a true one, so the
+    // lowest mark of all is exact.
+    const auto zeros = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const auto below = [](std::uint64_t v, std::uint64_t n) { return (v - ones * n) & ~v & highs; };
+    for (; from + 8 <= text.size(); from += 8) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, text.data() + from, sizeof x);
+        const auto marks =
+            (x & highs) | below(x, 0x20) | zeros(x ^ (ones * '<')) | zeros(x ^ (ones * '&'));
+        if (marks != 0) {
+            return from + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        }
+    }
+    while (from < text.size() && !NeedsALook(text[from])) {
+        ++from;
+    }
+    return from;
 }
 
 // Markup whose content holds no references, with the text that closes it.
@@ -92,14 +127,17 @@ private:
 };
 
 std::optional<XmlCharacterFault> Scanner::run() {
-    while (at_ < text_.size()) {
-        if (closes_.empty() && at_ + 8 <= text_.size() && IsPlainBlock(text_.data() + at_)) {
-            at_ += 8;
-        } else if (auto fault = step()) {
+    while (true) {
+        if (closes_.empty()) {
+            at_ = NextToLookAt(text_, at_);
+        }
+        if (at_ >= text_.size()) {
+            return std::nullopt;
+        }
+        if (auto fault = step()) {
             return fault;
         }
     }
-    return std::nullopt;
 }
 
 std::optional<XmlCharacterFault> Scanner::step() {
@@ -112,7 +150,9 @@ std::optional<XmlCharacterFault> Scanner::step() {
         }
         return character();
     }
-    if (rest.front() == '<' && enterSection()) {
+    // Only "<!" and "<?" open a section.
+    if (rest.front() == '<' && rest.size() > 1 && (rest[1] == '!' || rest[1] == '?') &&
+        enterSection()) {
         return std::nullopt;
     }
     if (rest.starts_with("&#")) {
@@ -133,6 +173,11 @@ bool Scanner::enterSection() {
 }
 
 std::optional<XmlCharacterFault> Scanner::character() {
+    const auto byte = static_cast<unsigned char>(text_[at_]);
+    if ((byte >= 0x20 && byte < 0x80) || byte == '\n' || byte == '\t' || byte == '\r') {
+        ++at_;
+        return std::nullopt;
+    }
     const auto decoded = DecodeUtf8(text_.substr(at_));
     if (decoded.length == 0) {
         return XmlCharacterFault{
