@@ -5,7 +5,6 @@
 #include "text.h"
 
 #include <cstdlib>
-#include <ostream>
 #include <system_error>
 #include <unistd.h>
 
@@ -125,19 +124,16 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
     return 0;
 }
 
-int DryRun(std::ostream& out, std::ostream& err, const std::filesystem::path& launcherProgram) {
-    const auto read =
-        ReadRecords([&err](const std::string& text) { err << EscapeControls(text) << '\n'; });
+int DryRun(const WriteLine& out, const WriteLine& err,
+           const std::filesystem::path& launcherProgram) {
+    const auto read = ReadRecords([&err](const std::string& text) { err(EscapeControls(text)); });
     if (read.stop) {
         return read.exitStatus;
     }
     for (const auto& record : read.records) {
         const auto planned = PlanItem(UnescapeStoredPath(record.path), launcherProgram);
-        if (planned.error) {
-            out << "Error: " << EscapeControls(ErrorDescription(*planned.error)) << '\n';
-        } else {
-            out << Describe(planned.plan, record.masked) << '\n';
-        }
+        out(planned.error ? "Error: " + EscapeControls(ErrorDescription(*planned.error))
+                          : Describe(planned.plan, record.masked));
     }
     return 0;
 }

@@ -2,13 +2,15 @@
 
 #include <filesystem>
 #include <functional>
-#include <iosfwd>
 #include <string>
 
 namespace lunavel {
 
 // Shows one message and returns once the person has dismissed it.
 using ShowMessage = std::function<void(const std::string& text)>;
+
+// Writes one line of text, without its line end.
+using WriteLine = std::function<void(const std::string& line)>;
 
 inline constexpr const char* kItemFileMissingMessage =
     "Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer l'Assistant de configuration.";
@@ -32,6 +34,7 @@ bool StartedByLauncherRun();
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram);
 
 // Prints what RunLauncher would start, exactly one line per item, and starts nothing.
-int DryRun(std::ostream& out, std::ostream& err, const std::filesystem::path& launcherProgram);
+int DryRun(const WriteLine& out, const WriteLine& err,
+           const std::filesystem::path& launcherProgram);
 
 } // namespace lunavel

@@ -4,13 +4,14 @@
 #include "message_box.h"
 #include "system_services.h"
 
-#include <iostream>
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: lnvlauncher [--dry-run | --help | --version]
+// Through stdio rather than iostream, whose set-up would cost every login a fifth of a millisecond.
+constexpr const char* kUsage = R"(Usage: lnvlauncher [--dry-run | --help | --version]
 
 Opens every application of Lunavel's list, in order, then quits.
 
@@ -24,6 +25,11 @@ std::filesystem::path OwnExecutable() {
     return std::filesystem::read_symlink("/proc/self/exe", ignored);
 }
 
+void PrintLine(std::FILE* to, const std::string& line) {
+    std::fputs(line.c_str(), to);
+    std::fputc('\n', to);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -31,19 +37,20 @@ int main(int argc, char** argv) {
     const auto self = OwnExecutable();
     if (argc > 2 ||
         (!option.empty() && option != "--dry-run" && option != "--help" && option != "--version")) {
-        std::cerr << "lnvlauncher: unknown option\n" << kUsage;
+        std::fprintf(stderr, "lnvlauncher: unknown option\n%s", kUsage);
         return 2;
     }
     if (option == "--help") {
-        std::cout << kUsage;
+        std::fputs(kUsage, stdout);
         return 0;
     }
     if (option == "--version") {
-        std::cout << "lnvlauncher " LNVLAUNCHER_VERSION "\n";
+        std::fputs("lnvlauncher " LNVLAUNCHER_VERSION "\n", stdout);
         return 0;
     }
     if (option == "--dry-run") {
-        return lunavel::DryRun(std::cout, std::cerr, self);
+        return lunavel::DryRun([](const std::string& line) { PrintLine(stdout, line); },
+                               [](const std::string& line) { PrintLine(stderr, line); }, self);
     }
     if (const auto hider = lunavel::FindHelperProgram(self, lunavel::kWindowHiderProgram)) {
         lunavel::SetWindowHiderProgram(*hider);

@@ -4,8 +4,8 @@
 #include "system_services.h"
 #include "text.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace lunavel {
 namespace {
@@ -38,7 +38,7 @@ void ShowLauncherMessage(const std::filesystem::path& launcherProgram, const std
     // terminal.
     const auto shown = EscapeControls(text);
     if (!ShowInBox(launcherProgram, shown)) {
-        std::cerr << "lnvlauncher: " << shown << '\n';
+        std::fprintf(stderr, "lnvlauncher: %s\n", shown.c_str());
     }
 }
 

@@ -21,6 +21,13 @@ protected:
                            launcherProgram);
     }
 
+    // A dry run, its lines gathered as they would print.
+    static int DryRunLines(std::string& out, std::string& err) {
+        return DryRun([&out](const std::string& line) { out += line + '\n'; },
+                      [&err](const std::string& line) { err += line + '\n'; },
+                      "/nonexistent/lnvlauncher");
+    }
+
     std::vector<std::string> StartedInOrder(std::size_t expected) {
         return NamesInStartOrder(marker(), expected);
     }
@@ -124,10 +131,10 @@ TEST_F(LauncherRun, ItemsCarryTheMarkOfTheRunAndAMarkedLauncherOpensNothing) {
     home_.setEnv(kLauncherRunVariable, "1");
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(messages_, std::vector<std::string>{kStartedByLauncherRunMessage});
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(DryRun(out, err, "/nonexistent/lnvlauncher"), 0) << "a dry run starts nothing";
-    EXPECT_EQ(out.str(), "'" + (apps() / "mark").string() + "'\n");
+    std::string out;
+    std::string err;
+    EXPECT_EQ(DryRunLines(out, err), 0) << "a dry run starts nothing";
+    EXPECT_EQ(out, "'" + (apps() / "mark").string() + "'\n");
     EXPECT_FALSE(std::filesystem::exists(marker()));
 }
 
@@ -141,17 +148,16 @@ TEST_F(LauncherRun, DryRunPrintsEachItemsCommandAndStartsNothing) {
                                   "2J.desktop";
     ASSERT_TRUE(WriteItemFile(
         {{"a", (apps() / "a.desktop").string(), true}, {"b", hostile.string(), false}}));
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(DryRun(out, err, "/nonexistent/lnvlauncher"), 0);
-    EXPECT_EQ(out.str(),
-              "'" + (apps() / "mark").string() +
-                  "' 'two words' ''\\'''\\''' $'it\\'s\\nfake\\x1b[2J' (in '/tmp') (hidden)\n"
-                  "Error: \"" +
-                  apps().string() +
-                  "/b\\n'/bin/evil' (hidden)\\u009b2J.desktop\" does not exist; it may "
-                  "have been moved or uninstalled.\n");
-    EXPECT_EQ(err.str(), "");
+    std::string out;
+    std::string err;
+    EXPECT_EQ(DryRunLines(out, err), 0);
+    EXPECT_EQ(out, "'" + (apps() / "mark").string() +
+                       "' 'two words' ''\\'''\\''' $'it\\'s\\nfake\\x1b[2J' (in '/tmp') (hidden)\n"
+                       "Error: \"" +
+                       apps().string() +
+                       "/b\\n'/bin/evil' (hidden)\\u009b2J.desktop\" does not exist; it may "
+                       "have been moved or uninstalled.\n");
+    EXPECT_EQ(err, "");
     EXPECT_FALSE(std::filesystem::exists(marker()));
 }
 
