@@ -1,5 +1,6 @@
 #include "launcher_run.h"
 
+#include "helper_programs.h"
 #include "item_file.h"
 #include "system_services.h"
 #include "text.h"
@@ -107,6 +108,7 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
     if (read.stop) {
         return read.exitStatus;
     }
+    bool hiderLookedFor = false;
     for (const auto& record : read.records) {
         const auto item = UnescapeStoredPath(record.path);
         auto planned = PlanItem(item, launcherProgram);
@@ -115,6 +117,13 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
             continue;
         }
         planned.plan.environment.push_back(LauncherRunMark());
+        // Looked for at the first hidden item only: most lists hide nothing.
+        if (record.masked && !hiderLookedFor) {
+            if (const auto hider = FindHelperProgram(launcherProgram, kWindowHiderProgram)) {
+                SetWindowHiderProgram(*hider);
+            }
+            hiderLookedFor = true;
+        }
         const auto options = record.masked ? kLaunchAndHide : kLaunchPlain;
         const auto launched = StartPlannedLaunch(planned.plan, item, options);
         if (!launched) {

@@ -30,7 +30,7 @@ bool StartedByLauncherRun();
 
 // Reads the item file and launches every item in order, unless StartedByLauncherRun().
 // `launcherProgram` is the launcher's own executable: an item that would start it again is
-// refused. Returns the exit status.
+// refused, and the helper that hides windows is looked for beside it. Returns the exit status.
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram);
 
 // Prints what RunLauncher would start, exactly one line per item, and starts nothing.

@@ -1,12 +1,11 @@
 // LNVLauncher: opens the applications of the item file in order, then quits.
-#include "helper_programs.h"
 #include "launcher_run.h"
 #include "message_box.h"
-#include "system_services.h"
 
+#include <climits>
 #include <cstdio>
 #include <string_view>
-#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -21,8 +20,11 @@ Opens every application of Lunavel's list, in order, then quits.
 )";
 
 std::filesystem::path OwnExecutable() {
-    std::error_code ignored;
-    return std::filesystem::read_symlink("/proc/self/exe", ignored);
+    char path[PATH_MAX];
+    const auto length = ::readlink("/proc/self/exe", path, sizeof path);
+    return length > 0 && length < static_cast<ssize_t>(sizeof path)
+               ? std::filesystem::path(std::string(path, static_cast<std::size_t>(length)))
+               : std::filesystem::path();
 }
 
 void PrintLine(std::FILE* to, const std::string& line) {
@@ -51,9 +53,6 @@ int main(int argc, char** argv) {
     if (option == "--dry-run") {
         return lunavel::DryRun([](const std::string& line) { PrintLine(stdout, line); },
                                [](const std::string& line) { PrintLine(stderr, line); }, self);
-    }
-    if (const auto hider = lunavel::FindHelperProgram(self, lunavel::kWindowHiderProgram)) {
-        lunavel::SetWindowHiderProgram(*hider);
     }
     return lunavel::RunLauncher(
         [&self](const std::string& text) { lunavel::ShowLauncherMessage(self, text); }, self);
