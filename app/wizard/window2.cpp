@@ -4,8 +4,8 @@
 #include "controls.h"
 #include "mainwindow/window1.h"
 #include "picture_canvas.h"
-#include "system_services.h"
 #include "plain_message_box.h"
+#include "system_services.h"
 #include "texts.h"
 
 #include <QFrame>
@@ -157,9 +157,9 @@ QPushButton* Window2::DefaultButton() const {
 void Window2::Btn_Close_Pressed() {
     const bool french = App::Instance().LangFR;
     PlainMessageBox dialog(QMessageBox::Warning, QString(),
-                       french ? QStringLiteral("La configuration est maintenant terminée !")
-                              : QStringLiteral("The setup is now complete!"),
-                       QMessageBox::NoButton, this);
+                           french ? QStringLiteral("La configuration est maintenant terminée !")
+                                  : QStringLiteral("The setup is now complete!"),
+                           QMessageBox::NoButton, this);
     dialog.setInformativeText(
         french ? QStringLiteral("Vous pouvez commencer par ajouter ou supprimer des applications "
                                 "avant de redémarrer votre Mac.")
