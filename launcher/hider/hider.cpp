@@ -40,7 +40,7 @@ void Hider::run() {
         }
         // Asking the display for windows may queue events; take them before blocking.
         if (windows_.readEvents() || lookAgain) {
-            hideNewWindows(now);
+            look(now);
             windows_.flush();
             lookAgain = false;
             continue;
@@ -126,11 +126,15 @@ void Hider::takeEnded(const std::vector<pid_t>& ended) {
     }
 }
 
-void Hider::hideNewWindows(Clock::time_point now) {
+void Hider::look(Clock::time_point now) {
     const auto watched = schedule_.accepting(now);
-    if (watched.empty()) {
-        return;
+    hideAgain(watched);
+    if (!watched.empty()) {
+        hideNewWindows(watched, now);
     }
+}
+
+void Hider::hideNewWindows(const std::set<pid_t>& watched, Clock::time_point now) {
     for (const auto window : windows_.applicationWindows()) {
         if (hidden_.contains(window)) {
             continue;
@@ -139,8 +143,18 @@ void Hider::hideNewWindows(Clock::time_point now) {
         const auto owner = pid ? OwningProgram(*pid, watched) : std::nullopt;
         if (owner) {
             windows_.iconify(window);
-            hidden_.insert(window);
+            hidden_.emplace(window, *owner);
             schedule_.windowHidden(*owner, now);
+        }
+    }
+}
+
+void Hider::hideAgain(const std::set<pid_t>& watched) {
+    // While its program is still watched, a window shown again is hidden again.
+    for (const auto window : windows_.shownAgain()) {
+        const auto hidden = hidden_.find(window);
+        if (hidden != hidden_.end() && watched.contains(hidden->second)) {
+            windows_.iconify(window);
         }
     }
 }

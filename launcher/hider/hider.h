@@ -28,14 +28,16 @@ private:
     bool readLaunches(Clock::time_point now);
     void watchExit(pid_t program, std::vector<pid_t>& ended);
     void takeEnded(const std::vector<pid_t>& ended);
-    void hideNewWindows(Clock::time_point now);
+    void look(Clock::time_point now);
+    void hideNewWindows(const std::set<pid_t>& watched, Clock::time_point now);
+    void hideAgain(const std::set<pid_t>& watched);
 
     X11Windows& windows_;
     HideSchedule& schedule_;
     UniqueFd launches_;
     std::string partialLine_;
-    std::map<pid_t, UniqueFd> exits_; // a pidfd for each watched program still running
-    std::set<xcb_window_t> hidden_;
+    std::map<pid_t, UniqueFd> exits_;      // a pidfd for each watched program still running
+    std::map<xcb_window_t, pid_t> hidden_; // each window hidden, and the program it was for
 };
 
 } // namespace lunavel

@@ -14,9 +14,11 @@ struct FreeDeleter {
 
 template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-    const auto cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+xcb_intern_atom_cookie_t InternAtom(xcb_connection_t* connection, const char* name) {
+    return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+}
+
+xcb_atom_t AtomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
     const XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr));
     return reply ? reply->atom : XCB_NONE;
@@ -48,7 +50,11 @@ X11Windows::X11Windows(xcb_connection_t* connection, int screen)
     if (screen_ < 0 || screen_ >= ewmh_.nb_screens) {
         return;
     }
-    changeState_ = InternAtom(connection_, "WM_CHANGE_STATE");
+    // Both asked before either answer is awaited: one round trip.
+    const auto changeState = InternAtom(connection_, "WM_CHANGE_STATE");
+    const auto wmState = InternAtom(connection_, "WM_STATE");
+    changeState_ = AtomOf(connection_, changeState);
+    wmState_ = AtomOf(connection_, wmState);
     root_ = ewmh_.screens[screen_]->root;
     // Map and destroy events of the root's children; changes of the window manager's list.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -91,7 +97,12 @@ bool X11Windows::readEvents() {
         switch (event->response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            appeared |= change->window == root_ && change->atom == ewmh_._NET_CLIENT_LIST;
+            if (change->window == root_) {
+                appeared |= change->atom == ewmh_._NET_CLIENT_LIST;
+            } else if (change->atom == wmState_ && iconified_.contains(change->window)) {
+                stateChanged_.insert(change->window);
+                appeared = true;
+            }
             break;
         }
         case XCB_MAP_NOTIFY: {
@@ -164,6 +175,10 @@ std::optional<pid_t> X11Windows::windowPid(xcb_window_t window) {
 }
 
 void X11Windows::iconify(xcb_window_t window) {
+    if (iconified_.insert(window).second) {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    }
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -173,6 +188,26 @@ void X11Windows::iconify(xcb_window_t window) {
     xcb_send_event(connection_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
+}
+
+std::vector<xcb_window_t> X11Windows::shownAgain() {
+    std::vector<xcb_window_t> changed(stateChanged_.begin(), stateChanged_.end());
+    stateChanged_.clear();
+    std::vector<xcb_get_property_cookie_t> cookies;
+    for (const auto window : changed) {
+        cookies.push_back(xcb_get_property(connection_, 0, window, wmState_, wmState_, 0, 1));
+    }
+    std::vector<xcb_window_t> shown;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const XcbReply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection_, cookies[i], nullptr));
+        if (reply && xcb_get_property_value_length(reply.get()) >= 4 &&
+            *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) ==
+                XCB_ICCCM_WM_STATE_NORMAL) {
+            shown.push_back(changed[i]);
+        }
+    }
+    return shown;
 }
 
 } // namespace lunavel

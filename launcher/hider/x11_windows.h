@@ -24,15 +24,20 @@ public:
     int fd() const { return xcb_get_file_descriptor(connection_); }
     bool broken() const { return xcb_connection_has_error(connection_) != 0; }
 
-    // Takes every event that has arrived; true when a window may have appeared.
+    // Takes every event that has arrived; true when a window may have appeared, or one iconified
+    // here may have been shown again.
     bool readEvents();
     // The application windows: those the window manager lists, those it took into a frame, and
     // those mapped on the root (with no window manager).
     std::vector<xcb_window_t> applicationWindows();
     // The process that says it made the window (_NET_WM_PID).
     std::optional<pid_t> windowPid(xcb_window_t window);
-    // Asks the window manager to iconify the window, as ICCCM has a client do it.
+    // Asks the window manager to iconify the window, as ICCCM has a client do it, and from then on
+    // hears of the window's state.
     void iconify(xcb_window_t window);
+    // Of the windows iconified here, those shown again since the last call: a program that
+    // presents its window right after showing it undoes the iconify.
+    std::vector<xcb_window_t> shownAgain();
     void flush() { xcb_flush(connection_); }
 
 private:
@@ -46,9 +51,13 @@ private:
     bool ewmhReady_ = false;
     xcb_window_t root_ = XCB_NONE;
     xcb_atom_t changeState_ = XCB_NONE;
+    xcb_atom_t wmState_ = XCB_NONE;
     std::set<xcb_window_t> mappedOnRoot_;
     std::set<xcb_window_t> framed_; // taken into a frame since the hider started
     std::map<xcb_window_t, std::optional<pid_t>> pids_;
+    std::set<xcb_window_t> iconified_;    // those whose state the hider hears of
+    std::set<xcb_window_t> stateChanged_; // of those, the ones whose WM_STATE changed since
+                                          // shownAgain() last looked
 };
 
 } // namespace lunavel
