@@ -204,6 +204,53 @@ TEST_F(HiddenLaunch, IconifiesTheFirstWindowsOfHiddenItemsOnly) {
     }
 }
 
+// Programs as they are installed: an Xt client, which sets no _NET_WM_PID, and a GTK file
+// manager, which presents its window again right after showing it.
+TEST_F(HiddenLaunch, IconifiesTheWindowsOfInstalledApplications) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    // No accessibility bus, no session bus to start: nothing that outlives the programs.
+    home_.setEnv("NO_AT_BRIDGE", "1");
+    home_.setEnv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    const auto folder = home_.root() / "folder";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::string name;
+        std::string exec;
+        std::string instance; // the first word of the window's WM_CLASS
+        bool hidden;
+    };
+    const std::vector<Case> cases{
+        {"xlogo hidden", "xlogo -name hidden-logo", "hidden-logo", true},
+        {"pcmanfm hidden", "pcmanfm --no-desktop " + folder.string(), "pcmanfm", true},
+        {"xlogo plain", "xlogo -name plain-logo", "plain-logo", false},
+    };
+    std::vector<ItemRecord> items;
+    for (const auto& c : cases) {
+        const auto entry = apps() / (c.name + ".desktop");
+        WriteDesktopEntry(entry, c.exec);
+        items.push_back({c.name, entry.string(), c.hidden});
+    }
+    RunLauncher(items);
+
+    std::map<std::string, xcb_window_t> windows;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto found = x.clientsOfClass(c.instance);
+            windows[c.name] = found.empty() ? XCB_NONE : found.front();
+            return !found.empty();
+        })) << c.name;
+    }
+    const auto hiders = Hiders();
+    EXPECT_EQ(hiders.size(), 1u);
+    EXPECT_TRUE(HidersEnd(hiders));
+    x.syncWithWindowManager();
+
+    for (const auto& c : cases) {
+        ExpectHiddenOrShown(x, windows[c.name], c.hidden, c.name);
+    }
+}
+
 TEST_F(HiddenLaunch, TheHiderEndsAtItsBoundAndLeavesLaterWindowsAlone) {
     XSession x;
     home_.setEnv("DISPLAY", x.display());

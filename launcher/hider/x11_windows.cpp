@@ -1,8 +1,11 @@
 #include "x11_windows.h"
 
+#include "client_pid.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <xcb/xcb_icccm.h>
 
 namespace lunavel {
@@ -42,6 +45,7 @@ std::unique_ptr<X11Windows> X11Windows::Connect() {
 
 X11Windows::X11Windows(xcb_connection_t* connection, int screen)
     : connection_(connection), screen_(screen) {
+    xcb_prefetch_extension_data(connection_, &xcb_res_id);
     if (xcb_ewmh_init_atoms_replies(&ewmh_, xcb_ewmh_init_atoms(connection_, &ewmh_), nullptr) ==
         0) {
         return;
@@ -61,6 +65,9 @@ X11Windows::X11Windows(xcb_connection_t* connection, int screen)
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     // After selecting the events, so that no window mapped meanwhile is missed.
     findMappedOnRoot();
+    // A server elsewhere, or in another pid namespace, names its clients by pids that mean
+    // nothing here; the hider's own connection shows it.
+    clientPidsAreOurs_ = clientPid(xcb_get_setup(connection_)->resource_id_base) == ::getpid();
 }
 
 void X11Windows::findMappedOnRoot() {
@@ -169,9 +176,25 @@ std::optional<pid_t> X11Windows::windowPid(xcb_window_t window) {
             0 &&
         pid > 1) {
         found = static_cast<pid_t>(pid);
+    } else if (clientPidsAreOurs_) {
+        // Xt, Motif and plain Xlib programs set no _NET_WM_PID. The window listed is the
+        // client's own, so its id names the client that made it.
+        found = clientPid(window);
     }
     pids_.emplace(window, found);
     return found;
+}
+
+std::optional<pid_t> X11Windows::clientPid(std::uint32_t resource) {
+    const auto* extension = xcb_get_extension_data(connection_, &xcb_res_id);
+    if (extension == nullptr || extension->present == 0) {
+        return std::nullopt;
+    }
+    const xcb_res_client_id_spec_t spec{resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    // A server older than X-Resource 1.2 refuses the request: no reply, no pid.
+    const XcbReply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
+        connection_, xcb_res_query_client_ids(connection_, 1, &spec), nullptr));
+    return reply ? LocalClientPid(*reply) : std::nullopt;
 }
 
 void X11Windows::iconify(xcb_window_t window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +31,8 @@ public:
     // The application windows: those the window manager lists, those it took into a frame, and
     // those mapped on the root (with no window manager).
     std::vector<xcb_window_t> applicationWindows();
-    // The process that says it made the window (_NET_WM_PID).
+    // The process that made the window: the one its _NET_WM_PID names, else the process of the
+    // client that owns the window, where the X server can tell it.
     std::optional<pid_t> windowPid(xcb_window_t window);
     // Asks the window manager to iconify the window, as ICCCM has a client do it, and from then on
     // hears of the window's state.
@@ -44,6 +46,8 @@ private:
     X11Windows(xcb_connection_t* connection, int screen);
     // The windows that were mapped before the hider started.
     void findMappedOnRoot();
+    // The process of the client that owns the resource, as the X server tells it.
+    std::optional<pid_t> clientPid(std::uint32_t resource);
 
     xcb_connection_t* connection_;
     int screen_;
@@ -52,6 +56,9 @@ private:
     xcb_window_t root_ = XCB_NONE;
     xcb_atom_t changeState_ = XCB_NONE;
     xcb_atom_t wmState_ = XCB_NONE;
+    // Whether the server's client pids are processes of this system: it runs here, in the same
+    // pid namespace, and tells them (the X-Resource extension).
+    bool clientPidsAreOurs_ = false;
     std::set<xcb_window_t> mappedOnRoot_;
     std::set<xcb_window_t> framed_; // taken into a frame since the hider started
     std::map<xcb_window_t, std::optional<pid_t>> pids_;
