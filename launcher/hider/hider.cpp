@@ -61,18 +61,18 @@ bool Hider::wait(Clock::time_point now) {
         return false;
     }
     // Exits first: the pidfds are in the order of exits_, which new launches would change.
-    std::vector<pid_t> ended;
     auto fd = fds.begin() + 2;
     for (auto entry = exits_.begin(); entry != exits_.end(); ++fd) {
         if (fd->revents != 0) {
-            ended.push_back(entry->first);
+            ended_.push_back(entry->first);
             entry = exits_.erase(entry);
         } else {
             ++entry;
         }
     }
-    takeEnded(ended);
-    return fds[1].revents != 0 && readLaunches(Clock::now());
+    const bool added = fds[1].revents != 0 && readLaunches(Clock::now());
+    takeEnded();
+    return added;
 }
 
 bool Hider::readLaunches(Clock::time_point now) {
@@ -88,42 +88,44 @@ bool Hider::readLaunches(Clock::time_point now) {
         return false;
     }
     partialLine_.append(buffer, static_cast<std::size_t>(got));
-    std::vector<pid_t> ended;
     bool added = false;
     std::size_t newline = 0;
     while ((newline = partialLine_.find('\n')) != std::string::npos) {
         if (const auto pid = ParseLaunch(std::string_view(partialLine_).substr(0, newline))) {
             schedule_.watch(*pid, now);
-            watchExit(*pid, ended);
+            watchExit(*pid);
             added = true;
         }
         partialLine_.erase(0, newline + 1);
     }
-    takeEnded(ended);
     return added;
 }
 
-void Hider::watchExit(pid_t program, std::vector<pid_t>& ended) {
+void Hider::watchExit(pid_t program) {
     // Through syscall(): this glibc's <sys/pidfd.h> lacks C linkage for C++.
     UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, program, 0)));
     if (fd.valid()) {
         exits_.insert_or_assign(program, std::move(fd));
     } else {
-        ended.push_back(program);
+        ended_.push_back(program);
     }
 }
 
-void Hider::takeEnded(const std::vector<pid_t>& ended) {
-    if (ended.empty()) {
+void Hider::takeEnded() {
+    // The watch cannot end while the launcher may send programs, and finding the sessions reads
+    // every process in /proc: ended programs wait until the launcher has quit, and are told to
+    // the schedule together, so that the hider leaves the launcher's run the processor.
+    if (ended_.empty() || launches_.valid()) {
         return;
     }
     // A program that forked and quit may still be mapping its windows from its session.
     const auto live = LiveSessions();
-    for (const pid_t program : ended) {
+    for (const pid_t program : ended_) {
         if (!live.contains(program)) {
             schedule_.programEnded(program);
         }
     }
+    ended_.clear();
 }
 
 void Hider::look(Clock::time_point now) {

@@ -26,8 +26,8 @@ private:
     // changes; true when there are new programs to look for.
     bool wait(Clock::time_point now);
     bool readLaunches(Clock::time_point now);
-    void watchExit(pid_t program, std::vector<pid_t>& ended);
-    void takeEnded(const std::vector<pid_t>& ended);
+    void watchExit(pid_t program);
+    void takeEnded();
     void look(Clock::time_point now);
     void hideNewWindows(const std::set<pid_t>& watched, Clock::time_point now);
     void hideAgain(const std::set<pid_t>& watched);
@@ -37,6 +37,7 @@ private:
     UniqueFd launches_;
     std::string partialLine_;
     std::map<pid_t, UniqueFd> exits_;      // a pidfd for each watched program still running
+    std::vector<pid_t> ended_;             // programs that ended, not yet told to the schedule
     std::map<xcb_window_t, pid_t> hidden_; // each window hidden, and the program it was for
 };
 
