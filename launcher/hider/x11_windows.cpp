@@ -104,8 +104,9 @@ bool X11Windows::readEvents() {
         switch (event->response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            if (change->window == root_) {
-                appeared |= change->atom == ewmh_._NET_CLIENT_LIST;
+            if (change->window == root_ && change->atom == ewmh_._NET_CLIENT_LIST) {
+                clientListChanged_ = true;
+                appeared = true;
             } else if (change->atom == wmState_ && iconified_.contains(change->window)) {
                 stateChanged_.insert(change->window);
                 appeared = true;
@@ -147,15 +148,25 @@ bool X11Windows::readEvents() {
     return appeared;
 }
 
-std::vector<xcb_window_t> X11Windows::applicationWindows() {
-    std::vector<xcb_window_t> windows(mappedOnRoot_.begin(), mappedOnRoot_.end());
-    windows.insert(windows.end(), framed_.begin(), framed_.end());
+void X11Windows::readClientList() {
+    clientList_.clear();
     xcb_ewmh_get_windows_reply_t list{};
     if (xcb_ewmh_get_client_list_reply(&ewmh_, xcb_ewmh_get_client_list(&ewmh_, screen_), &list,
                                        nullptr) != 0) {
-        windows.insert(windows.end(), list.windows, list.windows + list.windows_len);
+        clientList_.assign(list.windows, list.windows + list.windows_len);
         xcb_ewmh_get_windows_reply_wipe(&list);
     }
+}
+
+std::vector<xcb_window_t> X11Windows::applicationWindows() {
+    // Read again only when it changed: a new launch alone costs no round trip to the server.
+    if (clientListChanged_) {
+        readClientList();
+        clientListChanged_ = false;
+    }
+    std::vector<xcb_window_t> windows(mappedOnRoot_.begin(), mappedOnRoot_.end());
+    windows.insert(windows.end(), framed_.begin(), framed_.end());
+    windows.insert(windows.end(), clientList_.begin(), clientList_.end());
     std::sort(windows.begin(), windows.end());
     windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
     // A window that is gone may give its number to a new one of another program.

@@ -46,6 +46,8 @@ private:
     X11Windows(xcb_connection_t* connection, int screen);
     // The windows that were mapped before the hider started.
     void findMappedOnRoot();
+    // The windows that the window manager lists (_NET_CLIENT_LIST).
+    void readClientList();
     // The process of the client that owns the resource, as the X server tells it.
     std::optional<pid_t> clientPid(std::uint32_t resource);
 
@@ -61,6 +63,8 @@ private:
     bool clientPidsAreOurs_ = false;
     std::set<xcb_window_t> mappedOnRoot_;
     std::set<xcb_window_t> framed_; // taken into a frame since the hider started
+    std::vector<xcb_window_t> clientList_;
+    bool clientListChanged_ = true; // not read yet, or changed since
     std::map<xcb_window_t, std::optional<pid_t>> pids_;
     std::set<xcb_window_t> iconified_;    // those whose state the hider hears of
     std::set<xcb_window_t> stateChanged_; // of those, the ones whose WM_STATE changed since
