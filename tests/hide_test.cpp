@@ -293,6 +293,25 @@ TEST_F(HiddenLaunch, AHiddenLaunchAfterTheBoundStartsANewHider) {
     EXPECT_EQ(Hiders().size(), 1u);
 }
 
+// Programs that end without a window leave nothing to wait for: the hider quits long before
+// its bound of a minute.
+TEST_F(HiddenLaunch, TheHiderEndsOnceItsProgramsHaveEnded) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    const auto marker = home_.root() / "marker";
+    WriteMarkerScript(apps() / "mark", marker);
+    std::vector<ItemRecord> items;
+    for (const std::string name : {"first", "second", "third"}) {
+        WriteDesktopEntry(apps() / (name + ".desktop"), (apps() / "mark").string() + " " + name);
+        items.push_back({name, (apps() / (name + ".desktop")).string(), true});
+    }
+    RunLauncher(items);
+    EXPECT_EQ(NamesInStartOrder(marker, 3), (std::vector<std::string>{"first", "second", "third"}));
+    const auto hiders = Hiders();
+    EXPECT_EQ(hiders.size(), 1u);
+    EXPECT_TRUE(HidersEnd(hiders));
+}
+
 TEST_F(HiddenLaunch, WithoutAWindowManagerTheWindowsShowAsUsual) {
     XSession x(XSession::WindowManager::None);
     home_.setEnv("DISPLAY", x.display());

@@ -50,17 +50,34 @@ void Hider::run() {
 }
 
 bool Hider::wait(Clock::time_point now) {
-    const auto stillWatched = schedule_.accepting(now);
-    std::erase_if(exits_, [&](const auto& entry) { return !stillWatched.contains(entry.first); });
-
+    // Ended programs count only once the launcher has quit (see takeEnded); listening to exits
+    // before then would only wake the hider once for each program of the run that ends.
+    const bool exitsCount = !launches_.valid();
     std::vector<pollfd> fds{{windows_.fd(), POLLIN, 0}, {launches_.get(), POLLIN, 0}};
-    for (const auto& [pid, fd] : exits_) {
-        fds.push_back({fd.get(), POLLIN, 0});
+    if (exitsCount) {
+        listenToExits(now, fds);
     }
     if (::poll(fds.data(), fds.size(), MillisecondsUntil(schedule_.nextChange(now), now)) < 0) {
         return false;
     }
-    // Exits first: the pidfds are in the order of exits_, which new launches would change.
+    if (exitsCount) {
+        collectExits(fds);
+    }
+    const bool added = fds[1].revents != 0 && readLaunches(Clock::now());
+    takeEnded();
+    return added;
+}
+
+void Hider::listenToExits(Clock::time_point now, std::vector<pollfd>& fds) {
+    const auto stillWatched = schedule_.accepting(now);
+    std::erase_if(exits_, [&](const auto& entry) { return !stillWatched.contains(entry.first); });
+    for (const auto& [pid, fd] : exits_) {
+        fds.push_back({fd.get(), POLLIN, 0});
+    }
+}
+
+void Hider::collectExits(const std::vector<pollfd>& fds) {
+    // The pidfds follow the display and the launcher, in the order of exits_.
     auto fd = fds.begin() + 2;
     for (auto entry = exits_.begin(); entry != exits_.end(); ++fd) {
         if (fd->revents != 0) {
@@ -70,9 +87,6 @@ bool Hider::wait(Clock::time_point now) {
             ++entry;
         }
     }
-    const bool added = fds[1].revents != 0 && readLaunches(Clock::now());
-    takeEnded();
-    return added;
 }
 
 bool Hider::readLaunches(Clock::time_point now) {

@@ -5,6 +5,7 @@
 #include "x11_windows.h"
 
 #include <map>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ private:
     // Blocks until the display, the launcher or a watched program has news, or the schedule
     // changes; true when there are new programs to look for.
     bool wait(Clock::time_point now);
+    void listenToExits(Clock::time_point now, std::vector<pollfd>& fds);
+    void collectExits(const std::vector<pollfd>& fds);
     bool readLaunches(Clock::time_point now);
     void watchExit(pid_t program);
     void takeEnded();
