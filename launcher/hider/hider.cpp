@@ -2,6 +2,7 @@
 
 #include "process_tree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <poll.h>
@@ -15,6 +16,15 @@ namespace {
 std::optional<pid_t> ParseLaunch(std::string_view line) {
     const auto pid = ParsePid(line);
     return pid && *pid > 1 ? pid : std::nullopt;
+}
+
+// Lines from the launcher wake the hider at most this often, so that a run of many hidden items
+// costs it a few wake-ups rather than one each; a window event reads waiting lines at once.
+constexpr auto kLaunchBatch = std::chrono::milliseconds(10);
+
+bool Readable(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
 }
 
 int MillisecondsUntil(HideSchedule::Clock::time_point moment, HideSchedule::Clock::time_point now) {
@@ -53,17 +63,26 @@ bool Hider::wait(Clock::time_point now) {
     // Ended programs count only once the launcher has quit (see takeEnded); listening to exits
     // before then would only wake the hider once for each program of the run that ends.
     const bool exitsCount = !launches_.valid();
-    std::vector<pollfd> fds{{windows_.fd(), POLLIN, 0}, {launches_.get(), POLLIN, 0}};
+    const bool launchesWake = now >= launchesQuietUntil_;
+    std::vector<pollfd> fds{{windows_.fd(), POLLIN, 0},
+                            {launchesWake ? launches_.get() : -1, POLLIN, 0}};
     if (exitsCount) {
         listenToExits(now, fds);
     }
-    if (::poll(fds.data(), fds.size(), MillisecondsUntil(schedule_.nextChange(now), now)) < 0) {
+    auto until = schedule_.nextChange(now);
+    if (!launchesWake && launches_.valid()) {
+        until = std::min(until, launchesQuietUntil_);
+    }
+    if (::poll(fds.data(), fds.size(), MillisecondsUntil(until, now)) < 0) {
         return false;
     }
     if (exitsCount) {
         collectExits(fds);
     }
-    const bool added = fds[1].revents != 0 && readLaunches(Clock::now());
+    // A new window may be one of a program whose line is still waiting: read it before looking.
+    const bool launchNews = fds[1].revents != 0 ||
+                            (fds[0].revents != 0 && launches_.valid() && Readable(launches_.get()));
+    const bool added = launchNews && readLaunches(Clock::now());
     takeEnded();
     return added;
 }
@@ -101,6 +120,7 @@ bool Hider::readLaunches(Clock::time_point now) {
         schedule_.inputClosed();
         return false;
     }
+    launchesQuietUntil_ = now + kLaunchBatch;
     partialLine_.append(buffer, static_cast<std::size_t>(got));
     bool added = false;
     std::size_t newline = 0;

@@ -39,6 +39,7 @@ private:
     HideSchedule& schedule_;
     UniqueFd launches_;
     std::string partialLine_;
+    Clock::time_point launchesQuietUntil_; // before then, lines from the launcher wake nothing
     std::map<pid_t, UniqueFd> exits_;      // a pidfd for each watched program still running
     std::vector<pid_t> ended_;             // programs that ended, not yet told to the schedule
     std::map<xcb_window_t, pid_t> hidden_; // each window hidden, and the program it was for
