@@ -76,12 +76,18 @@ protected:
         return {name, entry.string(), hidden};
     }
 
-    // Runs the real launcher, which prints nothing on success.
-    void RunLauncher(const std::vector<ItemRecord>& items) {
+    // The programs that a launch starts write where the launcher writes.
+    enum class Output { Silent, FromPrograms };
+
+    // Runs the real launcher, which prints nothing on success; installed programs may print
+    // warnings of their own, at any moment.
+    void RunLauncher(const std::vector<ItemRecord>& items, Output output = Output::Silent) {
         ASSERT_TRUE(WriteItemFile(items));
         const auto run = RunProgram({LUNAVEL_LNVLAUNCHER});
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out + run.err, "");
+        if (output == Output::Silent) {
+            EXPECT_EQ(run.out + run.err, "");
+        }
     }
 
     // The windows that the program of that item recorded, once there are `count`.
@@ -231,7 +237,7 @@ TEST_F(HiddenLaunch, IconifiesTheWindowsOfInstalledApplications) {
         WriteDesktopEntry(entry, c.exec);
         items.push_back({c.name, entry.string(), c.hidden});
     }
-    RunLauncher(items);
+    RunLauncher(items, Output::FromPrograms);
 
     std::map<std::string, xcb_window_t> windows;
     for (const auto& c : cases) {
