@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The cost of hiding at login: lnvlauncher on 100 items, all hidden against all plain, side by side
 # in one hyperfine run, on a private X server (Xvfb) with the openbox window manager, so that the
-# hidden run really starts the hider and hands it every program. Target: hidden <= 1.3x plain.
+# hidden run really starts the hider and hands it every program. Target: hidden <= 1.15x plain.
 # Usage: bench/hidden.sh [BUILD-FOLDER]   (default build/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build/bench}
 items=100
-limit=1.3
+limit=1.15
 program=/bin/true
 
 source bench/lib.sh
@@ -79,6 +79,6 @@ ratio = statistics.median(each)
 print(f"lnvlauncher, {items} plain items:  {plain * 1000:.2f} ms (median)")
 print(f"lnvlauncher, {items} hidden items: {hidden * 1000:.2f} ms (median)")
 print(f"hidden / plain per round: {', '.join(f'{r:.2f}' for r in each)}")
-print(f"hidden / plain: {ratio:.2f}x (target <= {limit:.1f}x): {'pass' if ratio <= limit else 'FAIL'}")
+print(f"hidden / plain: {ratio:.2f}x (target <= {limit:.2f}x): {'pass' if ratio <= limit else 'FAIL'}")
 sys.exit(0 if ratio <= limit else 1)
 PY

@@ -6,6 +6,7 @@
 #include "system_services.h"
 
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sstream>
@@ -48,11 +49,16 @@ protected:
     // children, so that the test can see them end and reap them.
     void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
 
+    // Nothing that a test started outlives it: a killed program's own children (helpers, daemons)
+    // come to this process in turn, until none is left.
     void TearDown() override {
-        for (const pid_t pid : started_) {
-            ::kill(pid, SIGKILL);
-        }
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        for (auto children = Children(); !children.empty(); children = Children()) {
+            for (const pid_t child : children) {
+                ::kill(child, SIGKILL);
+            }
+            for (const pid_t child : children) {
+                ::waitpid(child, nullptr, 0);
+            }
         }
     }
 
@@ -70,12 +76,18 @@ protected:
         return {name, entry.string(), hidden};
     }
 
-    // Runs the real launcher, which prints nothing on success.
-    void RunLauncher(const std::vector<ItemRecord>& items) {
+    // The programs that a launch starts write where the launcher writes.
+    enum class Output { Silent, FromPrograms };
+
+    // Runs the real launcher, which prints nothing on success; installed programs may print
+    // warnings of their own, at any moment.
+    void RunLauncher(const std::vector<ItemRecord>& items, Output output = Output::Silent) {
         ASSERT_TRUE(WriteItemFile(items));
         const auto run = RunProgram({LUNAVEL_LNVLAUNCHER});
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out + run.err, "");
+        if (output == Output::Silent) {
+            EXPECT_EQ(run.out + run.err, "");
+        }
     }
 
     // The windows that the program of that item recorded, once there are `count`.
@@ -104,23 +116,44 @@ protected:
         std::string word;
         pid_t pid = -1;
         in >> word >> pid;
-        started_.push_back(pid);
         return pid;
     }
 
-    // Hiders that were started since the test began, running or ended but not yet reaped.
-    static std::vector<pid_t> Hiders(bool endedOnly = false) {
-        std::vector<pid_t> hiders;
+    // The children of this process, running or ended but not yet reaped, that match.
+    static std::vector<pid_t> Children(const std::function<bool(const ProcessEntry&)>& matches =
+                                           [](const auto&) { return true; }) {
+        std::vector<pid_t> children;
         std::error_code error;
         for (std::filesystem::directory_iterator folder("/proc", error), end;
              !error && folder != end; folder.increment(error)) {
             const auto entry = ReadEntry(folder->path());
-            if (entry && entry->parent == ::getpid() && entry->name == kHiderName &&
-                (!endedOnly || entry->state == 'Z')) {
-                hiders.push_back(std::stoi(folder->path().filename().string()));
+            if (entry && entry->parent == ::getpid() && matches(*entry)) {
+                children.push_back(std::stoi(folder->path().filename().string()));
             }
         }
-        return hiders;
+        return children;
+    }
+
+    // Hiders that were started since the test began, running or ended but not yet reaped.
+    static std::vector<pid_t> Hiders(bool endedOnly = false) {
+        return Children([endedOnly](const ProcessEntry& entry) {
+            return entry.name == kHiderName && (!endedOnly || entry.state == 'Z');
+        });
+    }
+
+    // Once the hiders have ended and the window manager has caught up: a hidden item's window is
+    // iconified, any other is shown as usual.
+    static void ExpectHiddenOrShown(XSession& x, xcb_window_t window, bool hidden,
+                                    const std::string& name) {
+        if (hidden) {
+            EXPECT_TRUE(WaitUntil([&] { return x.wmState(window) == kIconicState; })) << name;
+            EXPECT_TRUE(x.hasNetWmState(window, "_NET_WM_STATE_HIDDEN")) << name;
+            EXPECT_FALSE(x.viewable(window)) << name;
+        } else {
+            EXPECT_EQ(x.wmState(window), kNormalState) << name;
+            EXPECT_FALSE(x.hasNetWmState(window, "_NET_WM_STATE_HIDDEN")) << name;
+            EXPECT_TRUE(x.viewable(window)) << name;
+        }
     }
 
     // Whether every hider has ended (and is reaped) before the deadline.
@@ -135,7 +168,6 @@ protected:
     }
 
     TempHome home_;
-    std::vector<pid_t> started_;
 };
 
 TEST_F(HiddenLaunch, IconifiesTheFirstWindowsOfHiddenItemsOnly) {
@@ -151,6 +183,7 @@ TEST_F(HiddenLaunch, IconifiesTheFirstWindowsOfHiddenItemsOnly) {
         {"two windows", 2, "direct", true},
         {"forks and quits", 1, "fork", true},
         {"child in its own session", 1, "setsid", true},
+        {"shows itself again", 1, "reshow", true},
         {"same program plain", 1, "direct", false},
         {"two windows plain", 2, "direct", false},
     };
@@ -172,16 +205,55 @@ TEST_F(HiddenLaunch, IconifiesTheFirstWindowsOfHiddenItemsOnly) {
 
     for (const auto& c : cases) {
         for (const auto window : windows[c.name]) {
-            if (c.hidden) {
-                EXPECT_TRUE(WaitUntil([&] { return x.wmState(window) == kIconicState; })) << c.name;
-                EXPECT_TRUE(x.hasNetWmState(window, "_NET_WM_STATE_HIDDEN")) << c.name;
-                EXPECT_FALSE(x.viewable(window)) << c.name;
-            } else {
-                EXPECT_EQ(x.wmState(window), kNormalState) << c.name;
-                EXPECT_FALSE(x.hasNetWmState(window, "_NET_WM_STATE_HIDDEN")) << c.name;
-                EXPECT_TRUE(x.viewable(window)) << c.name;
-            }
+            ExpectHiddenOrShown(x, window, c.hidden, c.name);
         }
+    }
+}
+
+// Programs as they are installed: an Xt client, which sets no _NET_WM_PID, and a GTK file
+// manager, which presents its window again right after showing it.
+TEST_F(HiddenLaunch, IconifiesTheWindowsOfInstalledApplications) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    // No accessibility bus, no session bus to start: nothing that outlives the programs.
+    home_.setEnv("NO_AT_BRIDGE", "1");
+    home_.setEnv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    const auto folder = home_.root() / "folder";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::string name;
+        std::string exec;
+        std::string instance; // the first word of the window's WM_CLASS
+        bool hidden;
+    };
+    const std::vector<Case> cases{
+        {"xlogo hidden", "xlogo -name hidden-logo", "hidden-logo", true},
+        {"pcmanfm hidden", "pcmanfm --no-desktop " + folder.string(), "pcmanfm", true},
+        {"xlogo plain", "xlogo -name plain-logo", "plain-logo", false},
+    };
+    std::vector<ItemRecord> items;
+    for (const auto& c : cases) {
+        const auto entry = apps() / (c.name + ".desktop");
+        WriteDesktopEntry(entry, c.exec);
+        items.push_back({c.name, entry.string(), c.hidden});
+    }
+    RunLauncher(items, Output::FromPrograms);
+
+    std::map<std::string, xcb_window_t> windows;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto found = x.clientsOfClass(c.instance);
+            windows[c.name] = found.empty() ? XCB_NONE : found.front();
+            return !found.empty();
+        })) << c.name;
+    }
+    const auto hiders = Hiders();
+    EXPECT_EQ(hiders.size(), 1u);
+    EXPECT_TRUE(HidersEnd(hiders));
+    x.syncWithWindowManager();
+
+    for (const auto& c : cases) {
+        ExpectHiddenOrShown(x, windows[c.name], c.hidden, c.name);
     }
 }
 
@@ -220,13 +292,30 @@ TEST_F(HiddenLaunch, AHiddenLaunchAfterTheBoundStartsANewHider) {
     ASSERT_TRUE(WaitUntil([] { return Hiders(true).size() == 1; }));
 
     const auto second = WindowApp("second", 1, "direct", true);
-    const auto launched = LaunchApplication(second.path, kLaunchAndHide);
-    ASSERT_TRUE(launched);
-    started_.push_back(launched.pid);
+    ASSERT_TRUE(LaunchApplication(second.path, kLaunchAndHide));
     const auto windows = Windows("second", 1);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_TRUE(WaitUntil([&] { return x.wmState(windows[0]) == kIconicState; }));
     EXPECT_EQ(Hiders().size(), 1u);
+}
+
+// Programs that end without a window leave nothing to wait for: the hider quits long before
+// its bound of a minute.
+TEST_F(HiddenLaunch, TheHiderEndsOnceItsProgramsHaveEnded) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    const auto marker = home_.root() / "marker";
+    WriteMarkerScript(apps() / "mark", marker);
+    std::vector<ItemRecord> items;
+    for (const std::string name : {"first", "second", "third"}) {
+        WriteDesktopEntry(apps() / (name + ".desktop"), (apps() / "mark").string() + " " + name);
+        items.push_back({name, (apps() / (name + ".desktop")).string(), true});
+    }
+    RunLauncher(items);
+    EXPECT_EQ(NamesInStartOrder(marker, 3), (std::vector<std::string>{"first", "second", "third"}));
+    const auto hiders = Hiders();
+    EXPECT_EQ(hiders.size(), 1u);
+    EXPECT_TRUE(HidersEnd(hiders));
 }
 
 TEST_F(HiddenLaunch, WithoutAWindowManagerTheWindowsShowAsUsual) {

@@ -1,11 +1,14 @@
-// The hider's decisions, without a display: which process a window's pid belongs to, and how
-// long the watch lasts.
+// The hider's decisions, without a display: which process made a window, which program that
+// process belongs to, and how long the watch lasts.
+#include "client_pid.h"
 #include "hide_schedule.h"
 #include "process_tree.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <unistd.h>
+#include <vector>
 
 namespace lunavel {
 namespace {
@@ -45,6 +48,57 @@ TEST(ProcessStat, ReadsThisProcess) {
     EXPECT_EQ(links->session, ::getsid(0));
     EXPECT_FALSE(links->ended);
     EXPECT_TRUE(LiveSessions().contains(::getsid(0)));
+}
+
+struct ClientId {
+    std::uint32_t mask;
+    std::vector<std::uint32_t> value;
+};
+
+// A QueryClientIds reply laid out as the X server sends it: a 32-byte header, then each id as
+// its client, its mask, its length in bytes and its value.
+std::vector<std::uint32_t> ClientIdsReply(const std::vector<ClientId>& ids) {
+    constexpr std::uint32_t kClient = 0x00a00000;
+    std::vector<std::uint32_t> words(sizeof(xcb_res_query_client_ids_reply_t) / 4);
+    for (const auto& id : ids) {
+        words.insert(words.end(),
+                     {kClient, id.mask, static_cast<std::uint32_t>(id.value.size() * 4)});
+        words.insert(words.end(), id.value.begin(), id.value.end());
+    }
+    xcb_res_query_client_ids_reply_t header{};
+    header.response_type = XCB_RES_QUERY_CLIENT_IDS;
+    header.length = static_cast<std::uint32_t>(words.size() - 8);
+    header.num_ids = static_cast<std::uint32_t>(ids.size());
+    std::memcpy(words.data(), &header, sizeof header);
+    return words;
+}
+
+TEST(LocalClientPid, TakesThePidThatTheServerGives) {
+    constexpr auto kPid = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID;
+    constexpr auto kXid = XCB_RES_CLIENT_ID_MASK_CLIENT_XID;
+    struct Case {
+        const char* what;
+        std::vector<ClientId> ids;
+        std::optional<pid_t> pid;
+    };
+    const Case cases[] = {
+        {"a local client", {{kPid, {4242}}}, 4242},
+        {"its resource id, then its pid", {{kXid, {0x00a00000}}, {kPid, {4242}}}, 4242},
+        {"a remote client: no pid", {{kXid, {0x00a00000}}}, std::nullopt},
+        {"no such client", {}, std::nullopt},
+        {"a pid of no value", {{kPid, {}}}, std::nullopt},
+        {"a pid of two values", {{kPid, {4242, 7}}}, std::nullopt},
+        {"init", {{kPid, {1}}}, std::nullopt},
+        {"no process", {{kPid, {0}}}, std::nullopt},
+        {"beyond any pid", {{kPid, {0x80000000}}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto reply = ClientIdsReply(c.ids);
+        EXPECT_EQ(LocalClientPid(
+                      *reinterpret_cast<const xcb_res_query_client_ids_reply_t*>(reply.data())),
+                  c.pid)
+            << c.what;
+    }
 }
 
 TEST(OwningProgram, FollowsParentsAndSessions) {

@@ -7,10 +7,13 @@
 //      "fork"       forks, quits, and the child maps them (a launcher script that hands over);
 //      "setsid"     forks a child that starts a session of its own and maps them while the
 //                   parent waits for it;
-//      "on-signal"  records its pid, and maps the windows only when SIGUSR1 comes.
+//      "on-signal"  records its pid, and maps the windows only when SIGUSR1 comes;
+//      "reshow"     maps the windows itself and, once the window manager has iconified one, shows
+//                   it again as toolkits do when a program presents its window after showing it.
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <signal.h>
 #include <string>
 #include <string_view>
@@ -19,6 +22,8 @@
 #include <xcb/xcb.h>
 
 namespace {
+
+constexpr std::uint32_t kIconicState = 3;
 
 bool Append(const char* record, const std::string& line) {
     const int fd = ::open(record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -38,9 +43,36 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
+// The ICCCM state of the window: 1 normal, 3 iconic, 0 none.
+std::uint32_t WmState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmState) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1), nullptr);
+    std::uint32_t state = 0;
+    if (reply != nullptr && xcb_get_property_value_length(reply) >= 4) {
+        state = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    }
+    std::free(reply);
+    return state;
+}
+
+// Maps the window again and asks for it to be activated, as a program's "present" does.
+void ShowAgain(xcb_connection_t* connection, const xcb_screen_t* screen, xcb_window_t window) {
+    xcb_map_window(connection, window);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom(connection, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 1; // from an application
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
 // Maps the windows as toolkits do (name and _NET_WM_PID first), records them, then waits until
-// the display closes.
-int MapWindows(const char* record, int count) {
+// the display closes; with `reshow`, shows each window again the first time it is iconified.
+int MapWindows(const char* record, int count, bool reshow = false) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection) != 0) {
         return 1;
@@ -51,8 +83,10 @@ int MapWindows(const char* record, int count) {
     std::string lines;
     for (int i = 0; i < count; ++i) {
         const xcb_window_t window = xcb_generate_id(connection);
+        const std::uint32_t events = reshow ? XCB_EVENT_MASK_PROPERTY_CHANGE : 0;
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 200, 100,
-                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                          &events);
         const std::string name = "test window " + std::to_string(i + 1);
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                             XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(name.size()),
@@ -67,7 +101,16 @@ int MapWindows(const char* record, int count) {
     if (!Append(record, lines)) {
         return 1;
     }
+    const xcb_atom_t wmState = Atom(connection, "WM_STATE");
+    std::set<xcb_window_t> shownAgain;
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->atom == wmState &&
+            !shownAgain.contains(change->window) &&
+            WmState(connection, change->window, wmState) == kIconicState) {
+            shownAgain.insert(change->window);
+            ShowAgain(connection, screen, change->window);
+        }
         std::free(event);
     }
     xcb_disconnect(connection);
@@ -101,6 +144,9 @@ int main(int argc, char** argv) {
     }
     if (how == "on-signal") {
         return MapOnSignal(record, count);
+    }
+    if (how == "reshow") {
+        return MapWindows(record, count, true);
     }
     const pid_t child = ::fork();
     if (child < 0) {

@@ -1,8 +1,11 @@
 #include "x11_windows.h"
 
+#include "client_pid.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <xcb/xcb_icccm.h>
 
 namespace lunavel {
@@ -14,9 +17,11 @@ struct FreeDeleter {
 
 template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-    const auto cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+xcb_intern_atom_cookie_t InternAtom(xcb_connection_t* connection, const char* name) {
+    return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+}
+
+xcb_atom_t AtomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
     const XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr));
     return reply ? reply->atom : XCB_NONE;
@@ -40,6 +45,7 @@ std::unique_ptr<X11Windows> X11Windows::Connect() {
 
 X11Windows::X11Windows(xcb_connection_t* connection, int screen)
     : connection_(connection), screen_(screen) {
+    xcb_prefetch_extension_data(connection_, &xcb_res_id);
     if (xcb_ewmh_init_atoms_replies(&ewmh_, xcb_ewmh_init_atoms(connection_, &ewmh_), nullptr) ==
         0) {
         return;
@@ -48,13 +54,20 @@ X11Windows::X11Windows(xcb_connection_t* connection, int screen)
     if (screen_ < 0 || screen_ >= ewmh_.nb_screens) {
         return;
     }
-    changeState_ = InternAtom(connection_, "WM_CHANGE_STATE");
+    // Both asked before either answer is awaited: one round trip.
+    const auto changeState = InternAtom(connection_, "WM_CHANGE_STATE");
+    const auto wmState = InternAtom(connection_, "WM_STATE");
+    changeState_ = AtomOf(connection_, changeState);
+    wmState_ = AtomOf(connection_, wmState);
     root_ = ewmh_.screens[screen_]->root;
     // Map and destroy events of the root's children; changes of the window manager's list.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     // After selecting the events, so that no window mapped meanwhile is missed.
     findMappedOnRoot();
+    // A server elsewhere, or in another pid namespace, names its clients by pids that mean
+    // nothing here; the hider's own connection shows it.
+    clientPidsAreOurs_ = clientPid(xcb_get_setup(connection_)->resource_id_base) == ::getpid();
 }
 
 void X11Windows::findMappedOnRoot() {
@@ -91,7 +104,13 @@ bool X11Windows::readEvents() {
         switch (event->response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            appeared |= change->window == root_ && change->atom == ewmh_._NET_CLIENT_LIST;
+            if (change->window == root_ && change->atom == ewmh_._NET_CLIENT_LIST) {
+                clientListChanged_ = true;
+                appeared = true;
+            } else if (change->atom == wmState_ && iconified_.contains(change->window)) {
+                stateChanged_.insert(change->window);
+                appeared = true;
+            }
             break;
         }
         case XCB_MAP_NOTIFY: {
@@ -129,15 +148,25 @@ bool X11Windows::readEvents() {
     return appeared;
 }
 
-std::vector<xcb_window_t> X11Windows::applicationWindows() {
-    std::vector<xcb_window_t> windows(mappedOnRoot_.begin(), mappedOnRoot_.end());
-    windows.insert(windows.end(), framed_.begin(), framed_.end());
+void X11Windows::readClientList() {
+    clientList_.clear();
     xcb_ewmh_get_windows_reply_t list{};
     if (xcb_ewmh_get_client_list_reply(&ewmh_, xcb_ewmh_get_client_list(&ewmh_, screen_), &list,
                                        nullptr) != 0) {
-        windows.insert(windows.end(), list.windows, list.windows + list.windows_len);
+        clientList_.assign(list.windows, list.windows + list.windows_len);
         xcb_ewmh_get_windows_reply_wipe(&list);
     }
+}
+
+std::vector<xcb_window_t> X11Windows::applicationWindows() {
+    // Read again only when it changed: a new launch alone costs no round trip to the server.
+    if (clientListChanged_) {
+        readClientList();
+        clientListChanged_ = false;
+    }
+    std::vector<xcb_window_t> windows(mappedOnRoot_.begin(), mappedOnRoot_.end());
+    windows.insert(windows.end(), framed_.begin(), framed_.end());
+    windows.insert(windows.end(), clientList_.begin(), clientList_.end());
     std::sort(windows.begin(), windows.end());
     windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
     // A window that is gone may give its number to a new one of another program.
@@ -158,12 +187,32 @@ std::optional<pid_t> X11Windows::windowPid(xcb_window_t window) {
             0 &&
         pid > 1) {
         found = static_cast<pid_t>(pid);
+    } else if (clientPidsAreOurs_) {
+        // Xt, Motif and plain Xlib programs set no _NET_WM_PID. The window listed is the
+        // client's own, so its id names the client that made it.
+        found = clientPid(window);
     }
     pids_.emplace(window, found);
     return found;
 }
 
+std::optional<pid_t> X11Windows::clientPid(std::uint32_t resource) {
+    const auto* extension = xcb_get_extension_data(connection_, &xcb_res_id);
+    if (extension == nullptr || extension->present == 0) {
+        return std::nullopt;
+    }
+    const xcb_res_client_id_spec_t spec{resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    // A server older than X-Resource 1.2 refuses the request: no reply, no pid.
+    const XcbReply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
+        connection_, xcb_res_query_client_ids(connection_, 1, &spec), nullptr));
+    return reply ? LocalClientPid(*reply) : std::nullopt;
+}
+
 void X11Windows::iconify(xcb_window_t window) {
+    if (iconified_.insert(window).second) {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    }
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -173,6 +222,26 @@ void X11Windows::iconify(xcb_window_t window) {
     xcb_send_event(connection_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
+}
+
+std::vector<xcb_window_t> X11Windows::shownAgain() {
+    std::vector<xcb_window_t> changed(stateChanged_.begin(), stateChanged_.end());
+    stateChanged_.clear();
+    std::vector<xcb_get_property_cookie_t> cookies;
+    for (const auto window : changed) {
+        cookies.push_back(xcb_get_property(connection_, 0, window, wmState_, wmState_, 0, 1));
+    }
+    std::vector<xcb_window_t> shown;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const XcbReply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection_, cookies[i], nullptr));
+        if (reply && xcb_get_property_value_length(reply.get()) >= 4 &&
+            *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) ==
+                XCB_ICCCM_WM_STATE_NORMAL) {
+            shown.push_back(changed[i]);
+        }
+    }
+    return shown;
 }
 
 } // namespace lunavel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,21 +25,31 @@ public:
     int fd() const { return xcb_get_file_descriptor(connection_); }
     bool broken() const { return xcb_connection_has_error(connection_) != 0; }
 
-    // Takes every event that has arrived; true when a window may have appeared.
+    // Takes every event that has arrived; true when a window may have appeared, or one iconified
+    // here may have been shown again.
     bool readEvents();
     // The application windows: those the window manager lists, those it took into a frame, and
     // those mapped on the root (with no window manager).
     std::vector<xcb_window_t> applicationWindows();
-    // The process that says it made the window (_NET_WM_PID).
+    // The process that made the window: the one its _NET_WM_PID names, else the process of the
+    // client that owns the window, where the X server can tell it.
     std::optional<pid_t> windowPid(xcb_window_t window);
-    // Asks the window manager to iconify the window, as ICCCM has a client do it.
+    // Asks the window manager to iconify the window, as ICCCM has a client do it, and from then on
+    // hears of the window's state.
     void iconify(xcb_window_t window);
+    // Of the windows iconified here, those shown again since the last call: a program that
+    // presents its window right after showing it undoes the iconify.
+    std::vector<xcb_window_t> shownAgain();
     void flush() { xcb_flush(connection_); }
 
 private:
     X11Windows(xcb_connection_t* connection, int screen);
     // The windows that were mapped before the hider started.
     void findMappedOnRoot();
+    // The windows that the window manager lists (_NET_CLIENT_LIST).
+    void readClientList();
+    // The process of the client that owns the resource, as the X server tells it.
+    std::optional<pid_t> clientPid(std::uint32_t resource);
 
     xcb_connection_t* connection_;
     int screen_;
@@ -46,9 +57,18 @@ private:
     bool ewmhReady_ = false;
     xcb_window_t root_ = XCB_NONE;
     xcb_atom_t changeState_ = XCB_NONE;
+    xcb_atom_t wmState_ = XCB_NONE;
+    // Whether the server's client pids are processes of this system: it runs here, in the same
+    // pid namespace, and tells them (the X-Resource extension).
+    bool clientPidsAreOurs_ = false;
     std::set<xcb_window_t> mappedOnRoot_;
     std::set<xcb_window_t> framed_; // taken into a frame since the hider started
+    std::vector<xcb_window_t> clientList_;
+    bool clientListChanged_ = true; // not read yet, or changed since
     std::map<xcb_window_t, std::optional<pid_t>> pids_;
+    std::set<xcb_window_t> iconified_;    // those whose state the hider hears of
+    std::set<xcb_window_t> stateChanged_; // of those, the ones whose WM_STATE changed since
+                                          // shownAgain() last looked
 };
 
 } // namespace lunavel

@@ -167,20 +167,24 @@ xcb_window_t XSession::mapProbeWindow() {
     return probe;
 }
 
+std::vector<xcb_window_t> XSession::clientList() {
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024),
+        nullptr));
+    if (!reply) {
+        return {};
+    }
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return {windows, windows + xcb_get_property_value_length(reply.get()) / 4};
+}
+
 bool XSession::listsNewWindows() {
     const xcb_window_t probe = mapProbeWindow();
-    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
     const bool listed = WaitUntil(
         [&] {
-            const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-                connection_,
-                xcb_get_property(connection_, 0, root_, clientList, XCB_ATOM_WINDOW, 0, 1024),
-                nullptr));
-            const auto* windows =
-                reply ? static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()))
-                      : nullptr;
-            const int count = reply ? xcb_get_property_value_length(reply.get()) / 4 : 0;
-            return std::find(windows, windows + count, probe) != windows + count;
+            const auto windows = clientList();
+            return std::find(windows.begin(), windows.end(), probe) != windows.end();
         },
         std::chrono::milliseconds(500));
     xcb_destroy_window(connection_, probe);
@@ -229,6 +233,27 @@ bool XSession::viewable(xcb_window_t window) {
     const Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, window), nullptr));
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::vector<xcb_window_t> XSession::clientsOfClass(const std::string& instance) {
+    std::vector<xcb_window_t> found;
+    for (const auto window : clientList()) {
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+            nullptr));
+        if (!reply) {
+            continue;
+        }
+        // "instance\0class\0"
+        const std::string_view value(
+            static_cast<const char*>(xcb_get_property_value(reply.get())),
+            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        if (value.substr(0, value.find('\0')) == instance) {
+            found.push_back(window);
+        }
+    }
+    return found;
 }
 
 void XSession::syncWithWindowManager() {

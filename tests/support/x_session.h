@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace lunavel::test {
@@ -26,6 +27,8 @@ public:
     std::optional<std::uint32_t> wmState(xcb_window_t window);
     bool hasNetWmState(xcb_window_t window, const char* state);
     bool viewable(xcb_window_t window);
+    // The windows in the window manager's client list whose WM_CLASS instance name is that.
+    std::vector<xcb_window_t> clientsOfClass(const std::string& instance);
 
     // Returns once the window manager has handled every request sent to it so far by any client:
     // it asks it to iconify a window of the test's own and waits until it has.
@@ -39,6 +42,7 @@ private:
     // Whether the window manager puts a new window in its client list within half a second.
     bool listsNewWindows();
     xcb_atom_t atom(const char* name);
+    std::vector<xcb_window_t> clientList();
 
     pid_t server_ = -1;
     pid_t manager_ = -1;
