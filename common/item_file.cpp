@@ -69,16 +69,19 @@ bool IsApp(const pugi::xml_node& node) {
     return NameIs(node.name(), "app") && node.type() == pugi::node_element;
 }
 
-// The node after `node` in document order.
-pugi::xml_node NextInDocument(pugi::xml_node node) {
-    if (const auto child = node.first_child()) {
-        return child;
+// Gathers every element named app, at any depth, in document order: what the XPath //app
+// selects, without building a node set.
+class AppElements : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override {
+        if (IsApp(node)) {
+            apps.push_back(node);
+        }
+        return true;
     }
-    while (node && !node.next_sibling()) {
-        node = node.parent();
-    }
-    return node ? node.next_sibling() : pugi::xml_node();
-}
+
+    std::vector<pugi::xml_node> apps;
+};
 
 // A record from the first attribute of each name, as a look-up by name would find it, in one
 // pass over the attributes.
@@ -98,20 +101,14 @@ ItemRecord RecordOf(const pugi::xml_node& app) {
     return {text(values[0]), text(values[1]), HideFlagFromText(text(values[2]))};
 }
 
-// Every element named app, at any depth, in document order: what the XPath //app selects,
-// without building a node set. Counted first, so that the records are written once, in memory
-// touched once.
-std::vector<ItemRecord> RecordsOf(const pugi::xml_document& document) {
-    std::size_t count = 0;
-    for (auto node = document.first_child(); node; node = NextInDocument(node)) {
-        count += IsApp(node) ? 1 : 0;
-    }
+// The elements are gathered first, so that the records are written once, in memory touched once.
+std::vector<ItemRecord> RecordsOf(pugi::xml_document& document) {
+    AppElements elements;
+    document.traverse(elements);
     std::vector<ItemRecord> records;
-    records.reserve(count);
-    for (auto node = document.first_child(); node; node = NextInDocument(node)) {
-        if (IsApp(node)) {
-            records.push_back(RecordOf(node));
-        }
+    records.reserve(elements.apps.size());
+    for (const auto& app : elements.apps) {
+        records.push_back(RecordOf(app));
     }
     return records;
 }
