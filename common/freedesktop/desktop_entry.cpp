@@ -1,5 +1,7 @@
 #include "desktop_entry.h"
 
+#include <algorithm>
+
 namespace lunavel {
 namespace {
 
@@ -25,6 +27,19 @@ bool IsQuotedEscapable(char c) {
 bool IsVanishingCode(char c) {
     constexpr std::string_view codes = "fFuUdDnNvm";
     return codes.find(c) != std::string_view::npos;
+}
+
+// The key of an entry line, or empty for a blank line, a comment or a group header.
+std::string_view KeyOfLine(std::string_view line) {
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos || TrimBlanks(line).starts_with('#')) {
+        return {};
+    }
+    return TrimBlanks(line.substr(0, equals));
+}
+
+bool IsMainGroupHeader(std::string_view line) {
+    return line == "[Desktop Entry]";
 }
 
 } // namespace
@@ -149,6 +164,78 @@ std::string UnescapeDesktopString(std::string_view raw) {
     return out;
 }
 
+std::string EscapeDesktopString(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    const auto last = text.find_last_not_of(' ');
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        switch (const char c = text[i]) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case ' ':
+            // Blanks at either end would be trimmed away.
+            out += (first == std::string_view::npos || i < first || i > last) ? "\\s" : " ";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}
+
+std::string SetDesktopEntryKey(std::string_view text, std::string_view key,
+                               std::string_view rawValue) {
+    const std::string setting = std::string(key) + "=" + std::string(rawValue);
+    std::string out;
+    out.reserve(text.size() + setting.size() + 1);
+    bool inMainGroup = false;
+    bool set = false;
+    std::optional<std::size_t> underFirstHeader;
+    while (!text.empty()) {
+        const auto next = text.find('\n');
+        const auto lineLength = next == std::string_view::npos ? text.size() : next + 1;
+        const auto whole = text.substr(0, lineLength);
+        text.remove_prefix(lineLength);
+        // The line's own ending stays: a file written with CR LF keeps them.
+        const auto ending = whole.substr(std::min(whole.find_first_of("\r\n"), whole.size()));
+        const auto line = TrimBlanks(whole.substr(0, whole.size() - ending.size()));
+        if (line.starts_with('[')) {
+            inMainGroup = IsMainGroupHeader(line);
+            out += whole;
+            if (inMainGroup && !underFirstHeader) {
+                out += ending.empty() ? "\n" : "";
+                underFirstHeader = out.size();
+            }
+        } else if (inMainGroup && KeyOfLine(line) == key) {
+            out += setting;
+            out += ending;
+            set = true;
+        } else {
+            out += whole;
+        }
+    }
+    if (set) {
+        return out;
+    }
+    if (!underFirstHeader) {
+        return "[Desktop Entry]\n" + setting + "\n" + out;
+    }
+    out.insert(*underFirstHeader, setting + "\n");
+    return out;
+}
+
 ExecSplit SplitExecLine(std::string_view exec) {
     ExecSplit split;
     std::string word;
@@ -193,6 +280,26 @@ ExecSplit SplitExecLine(std::string_view exec) {
         split.error = "it is empty";
     }
     return split;
+}
+
+std::string JoinExecWords(const std::vector<std::string>& words) {
+    std::string exec;
+    for (const auto& word : words) {
+        if (!exec.empty()) {
+            exec += ' ';
+        }
+        exec += '"';
+        for (const char c : word) {
+            if (IsQuotedEscapable(c)) {
+                exec += '\\';
+            } else if (c == '%') {
+                exec += '%';
+            }
+            exec += c;
+        }
+        exec += '"';
+    }
+    return exec;
 }
 
 ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,

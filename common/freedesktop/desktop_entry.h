@@ -39,6 +39,15 @@ private:
 
 std::string UnescapeDesktopString(std::string_view raw);
 
+// The raw value that UnescapeDesktopString reads back as `text`, also where the parser would trim
+// blanks at its ends.
+std::string EscapeDesktopString(std::string_view text);
+
+// The text with `key` set to `rawValue` in every [Desktop Entry] group that holds it, else added
+// right under the first one; every other line, comments included, stays as it was.
+std::string SetDesktopEntryKey(std::string_view text, std::string_view key,
+                               std::string_view rawValue);
+
 struct ExecSplit {
     std::vector<std::string> words; // still holding field codes
     std::string error;              // non-empty when the line is invalid
@@ -47,6 +56,10 @@ struct ExecSplit {
 // Splits an already unescaped Exec value by the quoting rules of the Desktop Entry standard:
 // words separated by blanks; inside double quotes a backslash escapes " ` $ and \.
 ExecSplit SplitExecLine(std::string_view exec);
+
+// An Exec value (before string escaping) that SplitExecLine and ExpandFieldCodes give back as
+// exactly these words: each one quoted, with '%' written as "%%".
+std::string JoinExecWords(const std::vector<std::string>& words);
 
 struct FieldCodeContext {
     std::string name;      // for %c
