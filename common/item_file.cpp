@@ -172,6 +172,18 @@ std::string UnescapeStoredPath(std::string_view stored) {
     return path;
 }
 
+std::string EscapeStoredPath(std::string_view path) {
+    std::string stored;
+    stored.reserve(path.size() + static_cast<std::size_t>(std::ranges::count(path, ' ')));
+    for (const char c : path) {
+        if (c == ' ') {
+            stored += '\\';
+        }
+        stored += c;
+    }
+    return stored;
+}
+
 ItemFileOutcome ParseItemDocument(std::string_view text) {
     if (auto refused = RefuseNonXml(text)) {
         return *refused;

@@ -1,4 +1,5 @@
 // Opening the desktop's own place for the programs started at login.
+#include "autostart.h"
 #include "file_io.h"
 #include "system_services.h"
 #include "text.h"
@@ -6,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 namespace lunavel {
@@ -26,12 +26,6 @@ constexpr std::array kSettingsTools{
     SettingsTool{"XFCE", "xfce4-session-settings", ""},
 };
 
-std::vector<std::string_view> CurrentDesktops() {
-    const char* value = std::getenv("XDG_CURRENT_DESKTOP");
-    return value != nullptr && value[0] != '\0' ? SplitOn(value, ':')
-                                                : std::vector<std::string_view>{};
-}
-
 void AddOnce(std::vector<SettingsTool>& tools, const SettingsTool& tool) {
     if (std::ranges::none_of(
             tools, [&](const SettingsTool& taken) { return taken.program == tool.program; })) {
@@ -42,7 +36,7 @@ void AddOnce(std::vector<SettingsTool>& tools, const SettingsTool& tool) {
 // The tools of the current desktops first, in the variable's order, then all the others.
 std::vector<SettingsTool> ToolsInPreferredOrder() {
     std::vector<SettingsTool> ordered;
-    for (const auto desktop : CurrentDesktops()) {
+    for (const auto& desktop : CurrentDesktops()) {
         for (const auto& tool : kSettingsTools) {
             if (EqualsIgnoringAsciiCase(tool.desktop, desktop)) {
                 AddOnce(ordered, tool);

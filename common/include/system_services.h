@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace lunavel {
@@ -133,11 +134,85 @@ private:
 // True for a desktop entry of an application that can run here, or an executable regular file.
 bool IsApplication(const std::filesystem::path& item);
 
+// The name a person knows an application by: a desktop entry's Name, else the file name without
+// its extension.
+std::string ApplicationDisplayName(const std::filesystem::path& item);
+
 // The program that a bare name or a path stands for, looked up in PATH as execvp would.
 std::optional<std::filesystem::path> FindProgram(const std::string& name);
 
 // Told the process of a program just started, which its caller is to wait for.
 using ProgramStarted = std::function<void(pid_t)>;
+
+// The status of the last operation on a login-items list: 0 for success, else its cause.
+enum LoginItemsStatus : int {
+    kLoginItemsOk = 0,
+    kLoginItemsNoUserFolder = 1,     // neither XDG_CONFIG_HOME nor HOME: no autostart folder
+    kLoginItemsFolderUnreadable = 2, // an autostart folder is there but cannot be listed
+    kLoginItemsEntryUnreadable = 3,  // the item's file is gone or cannot be read
+    kLoginItemsProgramNotFound = 4,  // the item cannot run here: no program, or an invalid Exec
+    kLoginItemsPathNotStorable = 5,  // the item's path holds a backslash, which the item file drops
+    kLoginItemsNoDataFolder = 6,     // neither XDG_DATA_HOME nor HOME: nowhere to keep a copy
+    kLoginItemsCopyFailed = 7,       // the copy that keeps a user's entry cannot be written
+    kLoginItemsDeleteFailed = 8,     // the user's entry cannot be deleted
+    kLoginItemsHideFailed = 9,       // the entry that turns an item off cannot be written
+    kLoginItemsFileMissing = 10,     // the file to insert does not exist
+    kLoginItemsNotApplication = 11,  // the file to insert is not an application that can run
+    kLoginItemsWriteFailed = 12,     // the new item's entry cannot be written
+};
+
+// One login item of a snapshot.
+struct LoginItem {
+    std::string name;           // what tells it apart: the entry's file name
+    std::filesystem::path file; // the file that defines it
+};
+
+// The current user's login items, read from the desktop's own places at each operation, and the
+// outcome of the last operation on them.
+class LoginItemsList {
+public:
+    struct Source; // where the backend reads the list from
+
+    explicit LoginItemsList(std::shared_ptr<const Source> source) : source_(std::move(source)) {}
+
+    const Source& source() const { return *source_; }
+    LoginItemsStatus lastError() const { return lastError_; }
+    // What the status alone does not say: the item and the reason, for a person to act on.
+    const std::string& lastErrorDetail() const { return lastErrorDetail_; }
+    void setOutcome(LoginItemsStatus status, std::string detail = {}) {
+        lastError_ = status;
+        lastErrorDetail_ = std::move(detail);
+    }
+
+private:
+    std::shared_ptr<const Source> source_;
+    LoginItemsStatus lastError_ = kLoginItemsOk;
+    std::string lastErrorDetail_;
+};
+
+LoginItemsList OpenLoginItemsList();
+
+// The items the desktop starts at login and a person manages as applications, in the desktop's
+// order. Parts of the session itself and Lunavel's own launcher are never among them. Empty, with
+// a status, when the list cannot be read whole.
+std::vector<LoginItem> SnapshotLoginItems(LoginItemsList& list);
+
+// A file that launches the item as the desktop did and that outlives the item's removal; nothing,
+// with a status, when the item cannot run here or no such file can be had.
+std::optional<std::filesystem::path> ResolveLoginItem(LoginItemsList& list, const LoginItem& item);
+
+// Turns the item off for the desktop; what it ran stays available through ResolveLoginItem's file.
+void RemoveLoginItem(LoginItemsList& list, const LoginItem& item);
+
+// Registers the application at `file` as a login item under that display name.
+void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
+                     const std::filesystem::path& file);
+
+LoginItemsStatus LoginItemsLastError(const LoginItemsList& list);
+
+// The launcher that the setup registers: the installed one, else the one beside the running main
+// program in `programFolder` (a build tree). Whether it exists is for InsertLoginItem to say.
+std::filesystem::path LauncherToRegister(const std::filesystem::path& programFolder);
 
 // Opens the desktop's own startup-applications tool (GNOME, KDE, Xfce; the current desktop's
 // first), else the user's autostart folder with xdg-open. Returns once one has started, or says

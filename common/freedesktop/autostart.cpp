@@ -1,0 +1,97 @@
+// Which autostart entries the desktop starts at login, decided from one parsed entry at a time.
+#include "autostart.h"
+
+#include "text.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace lunavel {
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& wanted) {
+    return std::ranges::find(list, wanted) != list.end();
+}
+
+// As GLib decides it: the first current desktop named in either list settles it; when none is,
+// only an entry without OnlyShowIn is shown.
+bool ShownIn(const DesktopEntry& entry, const std::vector<std::string>& desktops) {
+    const auto onlyShowIn = entry.strings("OnlyShowIn");
+    const auto notShowIn = entry.strings("NotShowIn");
+    for (const auto& desktop : desktops) {
+        if (Contains(onlyShowIn, desktop)) {
+            return true;
+        }
+        if (Contains(notShowIn, desktop)) {
+            return false;
+        }
+    }
+    return !entry.raw("OnlyShowIn");
+}
+
+bool IsSessionComponent(const DesktopEntry& entry) {
+    return entry.boolean("NoDisplay", false) || !entry.string("X-GNOME-Autostart-Phase").empty();
+}
+
+} // namespace
+
+AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const DesktopEntry& entry,
+                                        const AutostartContext& context) {
+    using enum AutostartVerdict;
+    if (!entry.hasGroup()) {
+        return NotAnEntry;
+    }
+    if (fileName == kLauncherAutostartName) {
+        return OwnLauncher;
+    }
+    if (entry.boolean("Hidden", false)) {
+        return Hidden;
+    }
+    if (entry.string("Type") != "Application" || entry.string("Exec").empty()) {
+        return NotApplication;
+    }
+    if (!entry.boolean("X-GNOME-Autostart-enabled", true)) {
+        return Disabled;
+    }
+    if (!ShownIn(entry, context.desktops)) {
+        return OtherDesktop;
+    }
+    if (IsSessionComponent(entry)) {
+        return SessionComponent;
+    }
+    // Last: the only rule that looks beyond the entry.
+    const auto tryExec = entry.string("TryExec");
+    if (!tryExec.empty() && !context.programExists(tryExec)) {
+        return ProgramMissing;
+    }
+    return Listed;
+}
+
+std::vector<std::string> CurrentDesktops() {
+    const char* value = std::getenv("XDG_CURRENT_DESKTOP");
+    std::vector<std::string> desktops;
+    if (value != nullptr && value[0] != '\0') {
+        for (const auto desktop : SplitOn(value, ':')) {
+            desktops.emplace_back(desktop);
+        }
+    }
+    return desktops;
+}
+
+std::string LauncherAutostartText(const std::string& displayName,
+                                  const std::vector<std::string>& argv,
+                                  const std::filesystem::path& workingFolder) {
+    std::string text = "[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=" +
+                       EscapeDesktopString(displayName) +
+                       "\n"
+                       "Exec=" +
+                       EscapeDesktopString(JoinExecWords(argv)) + "\n";
+    if (!workingFolder.empty()) {
+        text += "Path=" + EscapeDesktopString(workingFolder.string()) + "\n";
+    }
+    return text;
+}
+
+} // namespace lunavel

@@ -1,0 +1,306 @@
+// The user's login items on a freedesktop desktop: the entries of the XDG autostart folders. The
+// rules live in autostart.cpp; this walks the folders and changes files.
+#include "autostart.h"
+#include "desktop_entry.h"
+#include "file_io.h"
+#include "system_services.h"
+#include "xdg_dirs.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lunavel {
+namespace {
+
+using AutostartFiles = std::map<std::string, std::filesystem::path, std::less<>>;
+
+std::string Quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// Adds the entries of one folder whose names no earlier folder had. A folder that does not exist
+// holds no entry.
+Status AddFolder(const std::filesystem::path& folder, AutostartFiles& files) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+    if (!entries) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return Status::Ok();
+        }
+        return Status::Failure("The autostart folder " + Quoted(folder) +
+                               " cannot be read: " + ErrnoText(errno) + ".");
+    }
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string_view name(entry->d_name);
+        if (name.size() > 8 && name.ends_with(".desktop") && entry->d_type != DT_DIR) {
+            files.try_emplace(std::string(name), folder / name);
+        }
+    }
+    return Status::Ok();
+}
+
+// A TryExec with a slash that is not absolute would depend on the folder the session starts in.
+bool ProgramIsInstalled(const std::string& program) {
+    return (program.front() == '/' || program.find('/') == std::string::npos) &&
+           FindProgram(program).has_value();
+}
+
+bool IsRegularFile(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsUserEntry(const LoginItemsList::Source& source, const LoginItem& item) {
+    return source.userFolder && item.file.parent_path() == *source.userFolder;
+}
+
+bool HasSystemEntry(const LoginItemsList::Source& source, const std::string& name) {
+    for (const auto& folder : source.systemFolders) {
+        std::error_code ignored;
+        if (std::filesystem::exists(folder / name, ignored)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Fail(LoginItemsList& list, LoginItemsStatus status, std::string detail) {
+    list.setOutcome(status, std::move(detail));
+    return false;
+}
+
+bool HasUserFolder(LoginItemsList& list) {
+    return list.source().userFolder ||
+           Fail(list, kLoginItemsNoUserFolder,
+                "The autostart folder cannot be found: neither XDG_CONFIG_HOME nor HOME is set.");
+}
+
+std::optional<std::string> ReadEntryText(LoginItemsList& list, const std::filesystem::path& file) {
+    auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
+    switch (contents.kind) {
+    case FileContents::Kind::Ok:
+        return std::move(contents.text);
+    case FileContents::Kind::Missing:
+        Fail(list, kLoginItemsEntryUnreadable, Quoted(file) + " does not exist any more.");
+        return std::nullopt;
+    case FileContents::Kind::Failed:
+        break;
+    }
+    Fail(list, kLoginItemsEntryUnreadable,
+         Quoted(file) + " cannot be read: " + contents.error + ".");
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> CopyPath(LoginItemsList& list, const LoginItem& item) {
+    const auto& dataHome = list.source().dataHome;
+    if (!dataHome) {
+        Fail(list, kLoginItemsNoDataFolder,
+             "There is no folder to keep " + Quoted(item.file) +
+                 " in: neither XDG_DATA_HOME nor HOME is set.");
+        return std::nullopt;
+    }
+    return *dataHome / "lunavel" / "autostart" / item.name;
+}
+
+// The item file drops every backslash of a path, so such a path would name another file.
+bool IsStorable(LoginItemsList& list, const std::filesystem::path& path) {
+    return path.string().find('\\') == std::string::npos ||
+           Fail(list, kLoginItemsPathNotStorable,
+                Quoted(path) + " holds a backslash, which Lunavel's list cannot keep.");
+}
+
+// The user's entry as it is now, kept under the data folder: what it runs outlives its removal.
+std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list,
+                                                       const LoginItem& item) {
+    const auto copy = CopyPath(list, item);
+    if (!copy || !IsStorable(list, *copy)) {
+        return std::nullopt;
+    }
+    const auto text = ReadEntryText(list, item.file);
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto kept = ReadWholeFile(*copy, kMaxDesktopEntryBytes);
+    if (kept.kind == FileContents::Kind::Ok && kept.text == *text) {
+        return copy;
+    }
+    if (const auto written = ReplaceFileAtomically(*copy, *text); !written) {
+        Fail(list, kLoginItemsCopyFailed,
+             "A copy of " + Quoted(item.file) + " cannot be kept: " + written.error() + ".");
+        return std::nullopt;
+    }
+    return copy;
+}
+
+// Writes `to` as `from` with Hidden=true, everything else kept.
+void WriteHidden(LoginItemsList& list, const std::filesystem::path& from,
+                 const std::filesystem::path& to) {
+    const auto text = ReadEntryText(list, from);
+    if (!text) {
+        return;
+    }
+    if (const auto written = ReplaceFileAtomically(to, SetDesktopEntryKey(*text, "Hidden", "true"));
+        !written) {
+        Fail(list, kLoginItemsHideFailed,
+             Quoted(to) + " cannot be written to turn the entry off: " + written.error() + ".");
+        return;
+    }
+    list.setOutcome(kLoginItemsOk);
+}
+
+void RemoveUserEntry(LoginItemsList& list, const LoginItem& item) {
+    if (!PreserveUserEntry(list, item)) {
+        return;
+    }
+    // Deleting it would let a system entry of the same name start again.
+    if (HasSystemEntry(list.source(), item.name)) {
+        WriteHidden(list, item.file, item.file);
+        return;
+    }
+    if (::unlink(item.file.c_str()) != 0 && errno != ENOENT) {
+        Fail(list, kLoginItemsDeleteFailed,
+             Quoted(item.file) + " cannot be deleted: " + ErrnoText(errno) + ".");
+        return;
+    }
+    list.setOutcome(kLoginItemsOk);
+}
+
+void HideSystemEntry(LoginItemsList& list, const LoginItem& item) {
+    const auto userFile = *list.source().userFolder / item.name;
+    // A user entry of that name, made since the snapshot, is what the desktop reads now.
+    WriteHidden(list, IsRegularFile(userFile) ? userFile : item.file, userFile);
+}
+
+} // namespace
+
+LoginItemsList OpenLoginItemsList() {
+    auto source = std::make_shared<LoginItemsList::Source>();
+    if (const auto config = ConfigHome()) {
+        source->userFolder = *config / "autostart";
+    }
+    for (const auto& folder : ConfigDirs()) {
+        source->systemFolders.push_back(folder / "autostart");
+    }
+    source->dataHome = DataHome();
+    return LoginItemsList(std::move(source));
+}
+
+std::vector<LoginItem> SnapshotLoginItems(LoginItemsList& list) {
+    if (!HasUserFolder(list)) {
+        return {};
+    }
+    const auto& source = list.source();
+    // The user's folder first: the first file of a name decides it.
+    std::vector<std::filesystem::path> folders{*source.userFolder};
+    folders.insert(folders.end(), source.systemFolders.begin(), source.systemFolders.end());
+    AutostartFiles files;
+    for (const auto& folder : folders) {
+        if (const auto added = AddFolder(folder, files); !added) {
+            Fail(list, kLoginItemsFolderUnreadable, added.error());
+            return {};
+        }
+    }
+    const AutostartContext context{CurrentDesktops(), ProgramIsInstalled};
+    std::vector<LoginItem> items;
+    for (const auto& [name, file] : files) {
+        const auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
+        const auto entry = contents.kind == FileContents::Kind::Ok
+                               ? DesktopEntry::Parse(contents.text)
+                               : DesktopEntry{};
+        if (EvaluateAutostartEntry(name, entry, context) == AutostartVerdict::Listed) {
+            items.push_back({name, file});
+        }
+    }
+    list.setOutcome(kLoginItemsOk);
+    return items;
+}
+
+std::optional<std::filesystem::path> ResolveLoginItem(LoginItemsList& list, const LoginItem& item) {
+    const auto planned = PlanLaunch(item.file);
+    if (planned.error) {
+        const auto kind = planned.error->kind;
+        const bool unreadable =
+            kind == LaunchError::Kind::NotFound || kind == LaunchError::Kind::Unreadable;
+        Fail(list, unreadable ? kLoginItemsEntryUnreadable : kLoginItemsProgramNotFound,
+             ErrorDescription(*planned.error));
+        return std::nullopt;
+    }
+    if (IsUserEntry(list.source(), item)) {
+        auto copy = PreserveUserEntry(list, item);
+        if (copy) {
+            list.setOutcome(kLoginItemsOk);
+        }
+        return copy;
+    }
+    if (!IsStorable(list, item.file)) {
+        return std::nullopt;
+    }
+    list.setOutcome(kLoginItemsOk);
+    return item.file;
+}
+
+void RemoveLoginItem(LoginItemsList& list, const LoginItem& item) {
+    if (!HasUserFolder(list)) {
+        return;
+    }
+    if (IsUserEntry(list.source(), item)) {
+        RemoveUserEntry(list, item);
+    } else {
+        HideSystemEntry(list, item);
+    }
+}
+
+void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
+                     const std::filesystem::path& file) {
+    if (!HasUserFolder(list)) {
+        return;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::exists(file, ignored)) {
+        Fail(list, kLoginItemsFileMissing, Quoted(file) + " does not exist.");
+        return;
+    }
+    const auto planned = PlanLaunch(file);
+    if (planned.error) {
+        Fail(list, kLoginItemsNotApplication, ErrorDescription(*planned.error));
+        return;
+    }
+    // The program by its full path: the session's PATH at login may differ from this one's.
+    auto argv = planned.plan.argv;
+    argv.front() = planned.plan.program.string();
+    const auto entry = *list.source().userFolder / kLauncherAutostartName;
+    const auto written = ReplaceFileAtomically(
+        entry, LauncherAutostartText(displayName, argv, planned.plan.workingFolder));
+    if (!written) {
+        Fail(list, kLoginItemsWriteFailed,
+             Quoted(entry) + " cannot be written: " + written.error() + ".");
+        return;
+    }
+    list.setOutcome(kLoginItemsOk);
+}
+
+LoginItemsStatus LoginItemsLastError(const LoginItemsList& list) {
+    return list.lastError();
+}
+
+std::filesystem::path LauncherToRegister(const std::filesystem::path& programFolder) {
+    std::vector<std::filesystem::path> dataFolders;
+    if (const auto home = DataHome()) {
+        dataFolders.push_back(*home);
+    }
+    for (const auto& folder : DataDirs()) {
+        dataFolders.push_back(folder);
+    }
+    for (const auto& folder : dataFolders) {
+        const auto installed = folder / "applications" / "LNVLauncher.desktop";
+        if (IsRegularFile(installed)) {
+            return installed;
+        }
+    }
+    return programFolder / "lnvlauncher";
+}
+
+} // namespace lunavel

@@ -1,0 +1,456 @@
+#include "autostart.h"
+#include "desktop_entry.h"
+#include "item_file.h"
+#include "support/autostart_fixture.h"
+#include "support/fixtures.h"
+#include "system_services.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+using Words = std::vector<std::string>;
+
+struct VerdictCase {
+    const char* what;
+    const char* lines; // after "[Desktop Entry]\nType=Application\nExec=app\n"
+    Words desktops;
+    AutostartVerdict verdict;
+    const char* fileName = "app.desktop";
+};
+
+TEST(AutostartEntry, IsListedOnlyWhenTheDesktopStartsItAsAnApplication) {
+    using enum AutostartVerdict;
+    const Words gnome{"ubuntu", "GNOME"};
+    const std::vector<VerdictCase> cases{
+        {"a plain application", "", {}, Listed},
+        {"Hidden=true", "Hidden=true\n", {}, Hidden},
+        {"Hidden=1, as GLib reads it", "Hidden=1\n", {}, Hidden},
+        {"Hidden=True is not a boolean", "Hidden=True\n", {}, Listed},
+        {"the last Hidden counts", "Hidden=true\nHidden=false\n", {}, Listed},
+        {"not an application", "Type=Link\n", {}, NotApplication},
+        {"no Exec", "Exec=\n", {}, NotApplication},
+        {"turned off", "X-GNOME-Autostart-enabled=false\n", {}, Disabled},
+        {"turned off with 0", "X-GNOME-Autostart-enabled=0\n", {}, Disabled},
+        {"turned on", "X-GNOME-Autostart-enabled=true\n", {}, Listed},
+        {"only in another desktop", "OnlyShowIn=KDE;\n", gnome, OtherDesktop},
+        {"only in a desktop of the list", "OnlyShowIn=KDE;GNOME;\n", gnome, Listed},
+        {"only in a desktop, none current", "OnlyShowIn=GNOME;\n", {}, OtherDesktop},
+        {"desktop names are compared exactly", "OnlyShowIn=gnome;\n", gnome, OtherDesktop},
+        {"not in a current desktop", "NotShowIn=GNOME;\n", gnome, OtherDesktop},
+        {"not in another desktop", "NotShowIn=KDE;\n", gnome, Listed},
+        {"the first current desktop settles it", "OnlyShowIn=GNOME;\nNotShowIn=ubuntu;\n", gnome,
+         OtherDesktop},
+        {"the first current desktop allows it", "OnlyShowIn=ubuntu;\nNotShowIn=GNOME;\n", gnome,
+         Listed},
+        {"a session component", "NoDisplay=true\n", gnome, SessionComponent},
+        {"shown in menus", "NoDisplay=false\n", gnome, Listed},
+        {"a start phase", "X-GNOME-Autostart-Phase=Initialization\n", gnome, SessionComponent},
+        {"an empty start phase", "X-GNOME-Autostart-Phase=\n", gnome, Listed},
+        {"TryExec not installed", "TryExec=missing-program\n", {}, ProgramMissing},
+        {"TryExec installed", "TryExec=installed-program\n", {}, Listed},
+        {"TryExec by absolute path", "TryExec=/opt/installed-program\n", {}, Listed},
+        {"hidden before anything else", "NoDisplay=true\nHidden=true\n", {}, Hidden},
+        {"Lunavel's launcher", "", {}, OwnLauncher, "lnvlauncher.desktop"},
+    };
+    const std::set<std::string> installed{"installed-program", "/opt/installed-program"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto entry = DesktopEntry::Parse(
+            std::string("[Desktop Entry]\nType=Application\nExec=app\n") + c.lines);
+        const AutostartContext context{
+            c.desktops, [&](const std::string& program) { return installed.contains(program); }};
+        EXPECT_EQ(EvaluateAutostartEntry(c.fileName, entry, context), c.verdict);
+    }
+    const AutostartContext none{{}, [](const std::string&) { return true; }};
+    EXPECT_EQ(EvaluateAutostartEntry("app.desktop", DesktopEntry::Parse("[Other]\nExec=a\n"), none),
+              NotAnEntry);
+}
+
+struct SetKeyCase {
+    const char* what;
+    const char* before;
+    const char* after;
+};
+
+TEST(AutostartEntry, SettingAKeyKeepsEveryOtherLine) {
+    const std::vector<SetKeyCase> cases{
+        {"added under the header", "# mine\n[Desktop Entry]\nType=Application\nX-Unknown=1\n",
+         "# mine\n[Desktop Entry]\nHidden=true\nType=Application\nX-Unknown=1\n"},
+        {"replaced where it is, spaces and all",
+         "[Desktop Entry]\nName=A\nHidden = false\n# note\nExec=a\n",
+         "[Desktop Entry]\nName=A\nHidden=true\n# note\nExec=a\n"},
+        {"every occurrence, in every main group",
+         "[Desktop Entry]\nHidden=false\n[Desktop Entry]\nHidden=0\n",
+         "[Desktop Entry]\nHidden=true\n[Desktop Entry]\nHidden=true\n"},
+        {"other groups and localised keys untouched",
+         "[Desktop Entry]\nExec=a\n[Desktop Action x]\nHidden=false\n",
+         "[Desktop Entry]\nHidden=true\nExec=a\n[Desktop Action x]\nHidden=false\n"},
+        {"a commented key is not the key", "[Desktop Entry]\n#Hidden=false\nHidden[fr]=x\n",
+         "[Desktop Entry]\nHidden=true\n#Hidden=false\nHidden[fr]=x\n"},
+        {"CR LF endings kept", "[Desktop Entry]\r\nHidden=false\r\nExec=a",
+         "[Desktop Entry]\r\n"
+         "Hidden=true\r\nExec=a"},
+        {"a header without a line end", "[Desktop Entry]", "[Desktop Entry]\nHidden=true\n"},
+        {"no group at all", "Exec=a\n", "[Desktop Entry]\nHidden=true\nExec=a\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto after = SetDesktopEntryKey(c.before, "Hidden", "true");
+        EXPECT_EQ(after, c.after);
+        EXPECT_TRUE(DesktopEntry::Parse(after).boolean("Hidden", false));
+    }
+}
+
+TEST(AutostartEntry, TheLaunchersEntryRunsExactlyItsWords) {
+    const std::vector<Words> cases{
+        {"/usr/bin/lnvlauncher"},
+        {"/opt/My Apps/lnvlauncher", "--flag"},
+        {R"(/tmp/a"b\c$d`e%f)", "", "%u", " lead and trail "},
+        {"/tmp/tab\there", "new\nline", "back\\slash\\"},
+    };
+    for (const auto& argv : cases) {
+        SCOPED_TRACE(argv.front());
+        const auto entry =
+            DesktopEntry::Parse(LauncherAutostartText(" Launch\\ LNVLauncher", argv, {}));
+        EXPECT_EQ(entry.string("Type"), "Application");
+        EXPECT_EQ(entry.string("Name"), " Launch\\ LNVLauncher");
+        EXPECT_EQ(entry.raw("Path"), std::nullopt);
+        const auto split = SplitExecLine(entry.string("Exec"));
+        ASSERT_EQ(split.error, "");
+        const auto expanded = ExpandFieldCodes(split.words, {});
+        ASSERT_EQ(expanded.error, "");
+        EXPECT_EQ(expanded.argv, argv);
+    }
+    const auto inFolder = DesktopEntry::Parse(LauncherAutostartText("L", {"/bin/l"}, "/opt/x y"));
+    EXPECT_EQ(inFolder.string("Path"), "/opt/x y");
+}
+
+TEST(StoredPath, EscapesEachSpaceAndReadsBackUnchanged) {
+    EXPECT_EQ(EscapeStoredPath("/home/me/My Apps/a b.desktop"), "/home/me/My\\ Apps/a\\ b.desktop");
+    EXPECT_EQ(EscapeStoredPath("/plain"), "/plain");
+    for (const char* path : {"/a b/c  d", "/x&<\"y", "/"}) {
+        EXPECT_EQ(UnescapeStoredPath(EscapeStoredPath(path)), path);
+    }
+}
+
+class LoginItems : public ::testing::Test {
+protected:
+    std::vector<LoginItem> Snapshot() {
+        list_ = OpenLoginItemsList();
+        auto items = SnapshotLoginItems(list_);
+        EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+        return items;
+    }
+
+    std::vector<std::string> SnapshotNames() {
+        std::vector<std::string> names;
+        for (const auto& item : Snapshot()) {
+            names.push_back(item.name);
+        }
+        return names;
+    }
+
+    static std::vector<std::string> ExpectedNames() {
+        std::vector<std::string> names;
+        for (const auto& listed : AutostartFixture::Expected()) {
+            names.push_back(listed.name);
+        }
+        return names;
+    }
+
+    TempHome home_;
+    AutostartFixture desktop_{home_};
+    LoginItemsList list_ = OpenLoginItemsList();
+};
+
+TEST_F(LoginItems, SnapshotHoldsTheApplicationsTheDesktopStartsByFileName) {
+    const auto items = Snapshot();
+    ASSERT_EQ(items.size(), AutostartFixture::Expected().size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& expected = AutostartFixture::Expected()[i];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(items[i].name, expected.name);
+        EXPECT_EQ(items[i].file,
+                  (expected.userOwned ? desktop_.userFolder() : desktop_.systemFolder()) /
+                      expected.name);
+    }
+}
+
+TEST_F(LoginItems, SnapshotReadsTheUserFolderBeforeEachSystemFolderInOrder) {
+    const auto second = home_.root() / "etc-xdg-2";
+    home_.setEnv("XDG_CONFIG_DIRS", (home_.root() / "etc-xdg").string() + ":" + second.string());
+    // An entry of the second system folder is masked by one of the same name before it, and masks
+    // nothing before it even when hidden.
+    WriteFile(second / "autostart" / "backup.desktop", "[Desktop Entry]\nHidden=true\n");
+    WriteDesktopEntry(second / "autostart" / "extra.desktop", "/bin/true");
+    WriteDesktopEntry(second / "autostart" / "old.desktop", "/bin/true");
+    auto expected = ExpectedNames();
+    expected.insert(expected.begin() + 2, "extra.desktop");
+    EXPECT_EQ(SnapshotNames(), expected);
+}
+
+TEST_F(LoginItems, SnapshotSaysWhatKeepsItFromReadingTheWholeList) {
+    // A folder that cannot be listed: a link to itself.
+    std::filesystem::remove_all(desktop_.systemFolder());
+    std::filesystem::create_symlink("autostart", desktop_.systemFolder());
+    list_ = OpenLoginItemsList();
+    EXPECT_TRUE(SnapshotLoginItems(list_).empty());
+    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsFolderUnreadable);
+    EXPECT_NE(list_.lastErrorDetail().find(desktop_.systemFolder().string()), std::string::npos)
+        << list_.lastErrorDetail();
+
+    home_.setEnv("HOME", std::nullopt);
+    list_ = OpenLoginItemsList();
+    EXPECT_TRUE(SnapshotLoginItems(list_).empty());
+    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsNoUserFolder);
+    EXPECT_NE(list_.lastErrorDetail().find("HOME"), std::string::npos);
+}
+
+TEST_F(LoginItems, AMissingFolderHoldsNoItem) {
+    std::filesystem::remove_all(desktop_.userFolder());
+    std::filesystem::remove_all(desktop_.systemFolder());
+    EXPECT_TRUE(SnapshotNames().empty());
+}
+
+TEST_F(LoginItems, ASystemEntryResolvesToItselfAUserEntryToAKeptCopy) {
+    for (const auto& item : Snapshot()) {
+        SCOPED_TRACE(item.name);
+        const auto resolved = ResolveLoginItem(list_, item);
+        ASSERT_TRUE(resolved) << list_.lastErrorDetail();
+        EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk);
+        const bool user = item.file.parent_path() == desktop_.userFolder();
+        EXPECT_EQ(*resolved, user ? desktop_.copiesFolder() / item.name : item.file);
+        EXPECT_EQ(ReadFile(*resolved), ReadFile(item.file));
+        EXPECT_TRUE(IsApplication(*resolved));
+    }
+    // The copy follows the entry as it is at each resolve.
+    const auto chat = desktop_.userFolder() / "chat.desktop";
+    WriteFile(chat, ReadFile(chat) + "Exec=" + (desktop_.bin() / "chat").string() + " --later\n");
+    const auto items = Snapshot();
+    ASSERT_EQ(ResolveLoginItem(list_, items[1]), desktop_.copiesFolder() / "chat.desktop");
+    EXPECT_EQ(ReadFile(desktop_.copiesFolder() / "chat.desktop"), ReadFile(chat));
+}
+
+TEST_F(LoginItems, DisplayNamesAreTheEntrysNameElseTheFileName) {
+    Words names;
+    for (const auto& item : Snapshot()) {
+        names.push_back(ApplicationDisplayName(*ResolveLoginItem(list_, item)));
+    }
+    EXPECT_EQ(names, (Words{"Backup", "Chat", "Clock", "notes"}));
+    WriteScript(home_.root() / "Documents.AppImage", "exit 0");
+    EXPECT_EQ(ApplicationDisplayName(home_.root() / "Documents.AppImage"), "Documents");
+    EXPECT_EQ(ApplicationDisplayName(home_.root() / "gone.desktop"), "gone");
+}
+
+struct UnresolvedCase {
+    const char* what;
+    std::function<void(TempHome&, const AutostartFixture&)> arrange;
+    LoginItemsStatus status;
+    const char* detail; // a part of the text that says why
+};
+
+TEST_F(LoginItems, AnItemThatCannotBeKeptDoesNotResolveAndSaysWhy) {
+    const std::vector<UnresolvedCase> cases{
+        {"its program is gone",
+         [](TempHome&, const AutostartFixture& d) { std::filesystem::remove(d.bin() / "notes"); },
+         kLoginItemsProgramNotFound, "notes"},
+        {"no folder for copies",
+         [](TempHome& h, const AutostartFixture&) {
+             h.setEnv("XDG_DATA_HOME", std::nullopt);
+             h.setEnv("HOME", std::nullopt);
+             h.setEnv("XDG_CONFIG_HOME", (h.home() / ".config").string());
+         },
+         kLoginItemsNoDataFolder, "XDG_DATA_HOME"},
+        {"the copies folder cannot be made",
+         [](TempHome& h, const AutostartFixture&) {
+             WriteFile(h.home() / ".local" / "share" / "lunavel", "a file");
+         },
+         kLoginItemsCopyFailed, "notes.desktop"},
+        {"a backslash in its path",
+         [](TempHome& h, const AutostartFixture&) {
+             h.setEnv("XDG_DATA_HOME", (h.root() / "data\\home").string());
+         },
+         kLoginItemsPathNotStorable, "backslash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        AutostartFixture desktop(home);
+        c.arrange(home, desktop);
+        auto list = OpenLoginItemsList();
+        const auto items = SnapshotLoginItems(list);
+        ASSERT_EQ(items.back().name, "notes.desktop");
+        EXPECT_EQ(ResolveLoginItem(list, items.back()), std::nullopt);
+        EXPECT_EQ(LoginItemsLastError(list), c.status);
+        EXPECT_NE(list.lastErrorDetail().find(c.detail), std::string::npos)
+            << list.lastErrorDetail();
+        // A later item that resolves clears the status.
+        EXPECT_TRUE(ResolveLoginItem(list, items.front()));
+        EXPECT_EQ(LoginItemsLastError(list), kLoginItemsOk);
+    }
+}
+
+TEST_F(LoginItems, RemovingEveryItemLeavesNoneAndLosesNothing) {
+    const auto before = Snapshot();
+    std::vector<std::filesystem::path> resolved;
+    for (const auto& item : before) {
+        resolved.push_back(*ResolveLoginItem(list_, item));
+    }
+    const auto systemEntries = [&] {
+        std::vector<std::string> texts;
+        for (const auto& file : std::filesystem::directory_iterator(desktop_.systemFolder())) {
+            texts.push_back(ReadFile(file.path()));
+        }
+        return texts;
+    };
+    const auto systemBefore = systemEntries();
+    const auto chatText = ReadFile(desktop_.userFolder() / "chat.desktop");
+
+    for (const auto& item : before) {
+        SCOPED_TRACE(item.name);
+        RemoveLoginItem(list_, item);
+        EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+    }
+
+    EXPECT_TRUE(Snapshot().empty());
+    EXPECT_EQ(systemEntries(), systemBefore);
+    // A user entry is gone, its copy kept; a system entry is hidden by a user entry that keeps
+    // the rest of it.
+    EXPECT_FALSE(std::filesystem::exists(desktop_.userFolder() / "chat.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(desktop_.userFolder() / "notes.desktop"));
+    EXPECT_EQ(ReadFile(desktop_.copiesFolder() / "chat.desktop"), chatText);
+    EXPECT_EQ(ReadFile(desktop_.userFolder() / "backup.desktop"),
+              "[Desktop Entry]\nHidden=true\nType=Application\nName=Backup\nExec=" +
+                  (desktop_.bin() / "backup").string() + " --daily\n");
+    for (const auto& file : resolved) {
+        EXPECT_TRUE(IsApplication(file)) << file;
+    }
+}
+
+TEST_F(LoginItems, RemovingAUserEntryThatMasksASystemOneHidesItInPlace) {
+    const auto mask = desktop_.userFolder() / "backup.desktop";
+    WriteFile(mask, "[Desktop Entry]\n# my own\nType=Application\nName=Backup\nExec=" +
+                        (desktop_.bin() / "backup").string() + " --hourly\nX-Mine=1\n");
+    const auto items = Snapshot();
+    ASSERT_EQ(items.front().file, mask);
+    ASSERT_EQ(ResolveLoginItem(list_, items.front()), desktop_.copiesFolder() / "backup.desktop");
+
+    RemoveLoginItem(list_, items.front());
+
+    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+    EXPECT_EQ(ReadFile(mask), "[Desktop Entry]\nHidden=true\n# my own\nType=Application\n"
+                              "Name=Backup\nExec=" +
+                                  (desktop_.bin() / "backup").string() + " --hourly\nX-Mine=1\n");
+    EXPECT_EQ(SnapshotNames().front(), "chat.desktop");
+}
+
+TEST_F(LoginItems, RemovingSaysWhatCouldNotBeDone) {
+    const auto items = Snapshot();
+    // A file where the user's autostart folder should be: nothing can be written in it.
+    std::filesystem::remove_all(desktop_.userFolder());
+    WriteFile(desktop_.userFolder(), "not a folder");
+    RemoveLoginItem(list_, items.front());
+    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsHideFailed);
+    EXPECT_NE(list_.lastErrorDetail().find("backup.desktop"), std::string::npos)
+        << list_.lastErrorDetail();
+
+    home_.setEnv("HOME", std::nullopt);
+    auto homeless = OpenLoginItemsList();
+    RemoveLoginItem(homeless, items.front());
+    EXPECT_EQ(LoginItemsLastError(homeless), kLoginItemsNoUserFolder);
+}
+
+TEST_F(LoginItems, InsertingTheLauncherWritesItsEntryWhichIsNeverListed) {
+    const auto launcher = home_.root() / "build" / "lnvlauncher";
+    WriteScript(launcher, "exit 0");
+    auto list = OpenLoginItemsList();
+    InsertLoginItem(list, "Launch LNVLauncher", launcher);
+    ASSERT_EQ(LoginItemsLastError(list), kLoginItemsOk) << list.lastErrorDetail();
+    const auto entry = desktop_.userFolder() / "lnvlauncher.desktop";
+    EXPECT_EQ(ReadFile(entry), "[Desktop Entry]\nType=Application\nName=Launch LNVLauncher\n"
+                               "Exec=\"" +
+                                   launcher.string() + "\"\n");
+    const auto planned = PlanLaunch(entry);
+    ASSERT_FALSE(planned.error);
+    EXPECT_EQ(planned.plan.argv, Words{launcher.string()});
+    EXPECT_EQ(SnapshotNames(), ExpectedNames());
+
+    // An installed entry gives its program by full path, whatever PATH holds at login.
+    const auto installed = home_.root() / "usr-share" / "applications" / "LNVLauncher.desktop";
+    WriteDesktopEntry(installed, "lnvlauncher", "Path=/tmp\n");
+    home_.setEnv("PATH", launcher.parent_path().string());
+    InsertLoginItem(list, "Launch LNVLauncher", installed);
+    ASSERT_EQ(LoginItemsLastError(list), kLoginItemsOk) << list.lastErrorDetail();
+    const auto again = PlanLaunch(entry);
+    ASSERT_FALSE(again.error);
+    EXPECT_EQ(again.plan.argv, Words{launcher.string()});
+    EXPECT_EQ(again.plan.workingFolder, "/tmp");
+}
+
+struct InsertCase {
+    const char* what;
+    std::function<std::filesystem::path(TempHome&)> arrange; // gives the file to insert
+    LoginItemsStatus status;
+};
+
+TEST_F(LoginItems, InsertingGivesADistinctStatusForEachCause) {
+    const std::vector<InsertCase> cases{
+        {"no such file", [](TempHome& h) { return h.root() / "missing" / "lnvlauncher"; },
+         kLoginItemsFileMissing},
+        {"not an application",
+         [](TempHome& h) {
+             WriteFile(h.root() / "notes.txt", "text");
+             return h.root() / "notes.txt";
+         },
+         kLoginItemsNotApplication},
+        {"an entry whose program is missing",
+         [](TempHome& h) {
+             WriteDesktopEntry(h.root() / "LNVLauncher.desktop", "not-installed-lnvlauncher");
+             return h.root() / "LNVLauncher.desktop";
+         },
+         kLoginItemsNotApplication},
+        {"the autostart folder cannot be written",
+         [](TempHome& h) {
+             WriteFile(h.configHome() / "autostart", "not a folder");
+             WriteScript(h.root() / "lnvlauncher", "exit 0");
+             return h.root() / "lnvlauncher";
+         },
+         kLoginItemsWriteFailed},
+        {"no autostart folder at all",
+         [](TempHome& h) {
+             h.setEnv("HOME", std::nullopt);
+             WriteScript(h.root() / "lnvlauncher", "exit 0");
+             return h.root() / "lnvlauncher";
+         },
+         kLoginItemsNoUserFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const auto file = c.arrange(home);
+        auto list = OpenLoginItemsList();
+        InsertLoginItem(list, "Launch LNVLauncher", file);
+        EXPECT_EQ(LoginItemsLastError(list), c.status) << list.lastErrorDetail();
+        EXPECT_FALSE(list.lastErrorDetail().empty());
+        EXPECT_FALSE(
+            std::filesystem::exists(home.configHome() / "autostart" / "lnvlauncher.desktop"));
+    }
+}
+
+TEST_F(LoginItems, TheLauncherToRegisterIsTheInstalledOneElseTheOneBesideTheProgram) {
+    const auto build = home_.root() / "build";
+    EXPECT_EQ(LauncherToRegister(build), build / "lnvlauncher");
+    const auto system = home_.root() / "usr-share" / "applications" / "LNVLauncher.desktop";
+    WriteDesktopEntry(system, "lnvlauncher");
+    EXPECT_EQ(LauncherToRegister(build), system);
+    const auto own = home_.home() / ".local" / "share" / "applications" / "LNVLauncher.desktop";
+    WriteDesktopEntry(own, "lnvlauncher");
+    EXPECT_EQ(LauncherToRegister(build), own);
+}
+
+} // namespace
+} // namespace lunavel
