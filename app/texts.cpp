@@ -14,18 +14,16 @@ namespace {
 using enum TextProperty;
 
 constexpr std::array kCatalogue{
-    CatalogueRow{"Window2", "Label1", Text,
-                 "Importer les éléments d'ouverture des Réglages Système.",
-                 "Import login items from System Settings."},
+    CatalogueRow{"Window2", "Label1", Text, "Importer les applications au démarrage du bureau.",
+                 "Import the desktop's startup applications."},
     CatalogueRow{"Window2", "Label2", Text,
                  "Enregistrer les éléments d'ouverture dans le fichier lunavel.xql",
                  "Save opening items (lunavel.xql file)"},
-    CatalogueRow{"Window2", "Label3", Text,
-                 "Supprimer les éléments d'ouverture des Réglages Système.",
-                 "Delete the login items from System Settings."},
+    CatalogueRow{"Window2", "Label3", Text, "Désactiver ces applications au démarrage du bureau.",
+                 "Turn them off in the desktop's startup applications."},
     CatalogueRow{"Window2", "Label4", Text,
-                 "Ajouter le module lanceur aux éléments d'ouverture de votre Mac.",
-                 "Add the launcher module to your Mac's login items."},
+                 "Ajouter le module lanceur aux applications au démarrage de votre session.",
+                 "Add the launcher module to your session's startup applications."},
     CatalogueRow{"Window2", "Label5", Text,
                  "Veuillez suivre les différentes étapes proposées par cet assistant pour "
                  "installer l'application. Sachez que vous pouvez également réaliser ces "
@@ -33,8 +31,8 @@ constexpr std::array kCatalogue{
                  "Please follow the different steps proposed by this wizard to install the "
                  "application. Please note that you can also carry out these different steps "
                  "manually."},
-    CatalogueRow{"Window2", "Btn_OpenPreferences", Caption, "Ouvrir les Réglages Système",
-                 "Open Login Items in System Settings"},
+    CatalogueRow{"Window2", "Btn_OpenPreferences", Caption, "Ouvrir les applications au démarrage",
+                 "Open Startup Applications"},
     CatalogueRow{"Window2", "Btn_importItems", Caption, "Appliquer", "Apply"},
     CatalogueRow{"Window2", "Btn_SaveItems", Caption, "Appliquer", "Apply"},
     CatalogueRow{"Window2", "Btn_DeleteItems", Caption, "Appliquer", "Apply"},
@@ -52,8 +50,8 @@ constexpr std::array kCatalogue{
                  "applications natives avec des fenêtres masquables sont requises.",
                  "Only applications are supported. For \"Hide\", native applications with "
                  "hideable windows are required."},
-    CatalogueRow{"Window1", "Btn_OpenSysPrefs", Caption, "Ouvrir les Réglages Système",
-                 "Open Login Items in System Settings"},
+    CatalogueRow{"Window1", "Btn_OpenSysPrefs", Caption, "Ouvrir les applications au démarrage",
+                 "Open Startup Applications"},
     CatalogueRow{"Window1", "Btn_SaveItems", Caption, "Enregistrer les éléments", "Save items"},
 };
 

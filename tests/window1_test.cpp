@@ -81,8 +81,8 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
                         "applications natives avec des fenêtres masquables sont requises."),
          QStringLiteral("Only applications are supported. For \"Hide\", native applications "
                         "with hideable windows are required.")},
-        {"Btn_OpenSysPrefs", QStringLiteral("Ouvrir les Réglages Système"),
-         QStringLiteral("Open Login Items in System Settings")},
+        {"Btn_OpenSysPrefs", QStringLiteral("Ouvrir les applications au démarrage"),
+         QStringLiteral("Open Startup Applications")},
         {"Btn_SaveItems", QStringLiteral("Enregistrer les éléments"), QStringLiteral("Save items")},
         {"BevelButton1", QStringLiteral("+"), QStringLiteral("+")},
         {"BevelButton2", QStringLiteral("\u2014"), QStringLiteral("\u2014")},
