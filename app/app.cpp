@@ -45,6 +45,9 @@ void App::Event_Opening() {
 void App::ShowItemFile(const ItemFileOutcome& outcome) {
     using Kind = ItemFileOutcome::Kind;
     if (outcome.kind == Kind::Missing) {
+        // The main window first: the wizard, a tool window it owns, then opens above it, and the
+        // window manager keeps it there.
+        Window1::Instance().show();
         Window2::Instance().show();
         return;
     }

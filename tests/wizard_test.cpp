@@ -1,7 +1,7 @@
 #include "app.h"
 #include "mainwindow/window1.h"
-#include "support/fixtures.h"
 #include "support/modal.h"
+#include "support/wizard_fixture.h"
 #include "wizard/picture_canvas.h"
 #include "wizard/window2.h"
 
@@ -19,87 +19,7 @@ namespace {
 
 using namespace lunavel::test;
 
-QColor TextColour(const QLabel& label) {
-    return label.palette().color(QPalette::WindowText);
-}
-
-class Wizard : public ::testing::Test {
-protected:
-    Wizard() : wizard_(&Window2::Instance()) { home_.setEnv("PATH", bin().string()); }
-
-    ~Wizard() override {
-        App::Instance().LangFR = true;
-        if (wizard_) {
-            wizard_->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    std::filesystem::path bin() const { return home_.root() / "bin"; }
-
-    template <typename Control = QWidget> Control& Find(const char* name) {
-        auto* control = wizard_->findChild<Control*>(QString::fromLatin1(name));
-        if (control == nullptr) {
-            throw std::runtime_error(std::string("no control ") + name);
-        }
-        return *control;
-    }
-
-    // A new wizard, as the program would create it after the last one closed.
-    void Reopen() {
-        if (wizard_) {
-            wizard_->close();
-        }
-        ASSERT_TRUE(Gone());
-        wizard_ = &Window2::Instance();
-    }
-
-    // Shown and active, so that keys reach it as they reach a person's window.
-    void ShowActive() {
-        wizard_->show();
-        wizard_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard_));
-    }
-
-    void PressKey(Qt::Key key) {
-        QWidget* focus = wizard_->focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : wizard_.data(), key);
-    }
-
-    // True once the wizard has been closed and destroyed.
-    bool Gone() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return wizard_.isNull();
-    }
-
-    // The wizard's state as a line: pictures (. grey, + green, x red), the enabled buttons among
-    // the four steps and Btn_Close, the default button, and the colours of Label2 and Label3.
-    std::string State() {
-        std::string state;
-        for (const char* canvas : {"Canvas1", "Canvas2", "Canvas3", "Canvas4"}) {
-            const QString picture = Find<PictureCanvas>(canvas).picture();
-            state += picture == "check_grey" ? "." : picture == "tick_green" ? "+" : "x";
-        }
-        std::string enabled;
-        std::string byDefault;
-        for (const char* name :
-             {"Btn_importItems", "Btn_SaveItems", "Btn_DeleteItems", "Btn_AddItems", "Btn_Close"}) {
-            const auto& button = Find<QPushButton>(name);
-            if (button.isEnabled()) {
-                enabled += std::string(" ") + name;
-            }
-            if (button.isDefault()) {
-                byDefault += std::string(" ") + name;
-            }
-        }
-        return state + " |" + enabled + " |" + byDefault + " | " +
-               TextColour(Find<QLabel>("Label2")).name().toStdString() + " " +
-               TextColour(Find<QLabel>("Label3")).name().toStdString();
-    }
-
-    TempHome home_;
-    QPointer<Window2> wizard_;
-};
+using Wizard = WizardFixture;
 
 struct ControlCase {
     const char* name;
@@ -128,8 +48,8 @@ const std::vector<ControlCase> kControls{
      {86, 99, 412, 20},
      true,
      false,
-     "Importer les éléments d'ouverture des Réglages Système.",
-     "Import login items from System Settings."},
+     "Importer les applications au démarrage du bureau.",
+     "Import the desktop's startup applications."},
     {"Btn_importItems", "QPushButton", {540, 99, 80, 20}, true, true, "Appliquer", "Apply"},
     {"Canvas2", "lunavel::PictureCanvas", {35, 147, 32, 32}, true, false, "", nullptr},
     {"Label2",
@@ -146,8 +66,8 @@ const std::vector<ControlCase> kControls{
      {86, 219, 412, 20},
      true,
      false,
-     "Supprimer les éléments d'ouverture des Réglages Système.",
-     "Delete the login items from System Settings."},
+     "Désactiver ces applications au démarrage du bureau.",
+     "Turn them off in the desktop's startup applications."},
     {"Btn_DeleteItems", "QPushButton", {540, 219, 80, 20}, false, false, "Appliquer", "Apply"},
     {"Canvas4", "lunavel::PictureCanvas", {35, 267, 32, 32}, true, false, "", nullptr},
     {"Label4",
@@ -155,8 +75,8 @@ const std::vector<ControlCase> kControls{
      {86, 279, 412, 20},
      true,
      false,
-     "Ajouter le module lanceur aux éléments d'ouverture de votre Mac.",
-     "Add the launcher module to your Mac's login items."},
+     "Ajouter le module lanceur aux applications au démarrage de votre session.",
+     "Add the launcher module to your session's startup applications."},
     {"Btn_AddItems", "QPushButton", {539, 279, 80, 20}, false, false, "Appliquer", "Apply"},
     {"Separator1", "QFrame", {20, 360, 636, 20}, true, false, "", nullptr},
     {"Btn_OpenPreferences",
@@ -164,8 +84,8 @@ const std::vector<ControlCase> kControls{
      {35, 392, 200, 20},
      true,
      false,
-     "Ouvrir les Réglages Système",
-     "Open Login Items in System Settings"},
+     "Ouvrir les applications au démarrage",
+     "Open Startup Applications"},
     {"Btn_Cancel", "QPushButton", {348, 392, 150, 20}, true, false, "Annuler", "Cancel"},
     {"Btn_Close", "QPushButton", {510, 392, 150, 20}, false, false, "Terminer", "Finish"},
 };
@@ -264,6 +184,8 @@ TEST_F(Wizard, EscapePressesCancelWhichClosesTheWizard) {
 
 TEST_F(Wizard, ReturnPressesTheEnabledDefaultButtonOnly) {
     ShowActive();
+    // Nothing to import, then nothing to save: each step says so.
+    ModalAnswerer answer(QStringLiteral("OK"), 2);
     QSignalSpy import(&Find<QPushButton>("Btn_importItems"), &QPushButton::clicked);
     PressKey(Qt::Key_Return);
     EXPECT_EQ(import.count(), 1);
@@ -273,6 +195,7 @@ TEST_F(Wizard, ReturnPressesTheEnabledDefaultButtonOnly) {
     PressKey(Qt::Key_Enter);
     EXPECT_EQ(save.count(), 1);
     EXPECT_EQ(import.count(), 1);
+    EXPECT_EQ(answer.answered().size(), 2);
 }
 
 TEST_F(Wizard, ReturnDoesNotAddTheLauncherWhenThereWasNothingToImport) {
@@ -388,10 +311,10 @@ TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
     const std::vector<FinishCase> cases{
         {true, "La configuration est maintenant terminée !",
          "Vous pouvez commencer par ajouter ou supprimer des applications avant de redémarrer "
-         "votre Mac.",
+         "votre session.",
          "J'ai compris"},
         {false, "The setup is now complete!",
-         "You can start by adding or removing apps before restarting your Mac.", "I got it"},
+         "You can start by adding or removing apps before restarting your session.", "I got it"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.button);
@@ -448,8 +371,8 @@ struct NotOpenedCase {
 
 TEST_F(Wizard, OpenPreferencesSaysSoInTheUsersLanguageWhenNothingCanBeOpened) {
     const std::vector<NotOpenedCase> cases{
-        {true, "Les réglages des éléments d'ouverture n'ont pas pu être ouverts."},
-        {false, "The login items settings could not be opened."},
+        {true, "Les applications au démarrage n'ont pas pu être ouvertes."},
+        {false, "Startup Applications could not be opened."},
     };
     // The reason names the autostart folder, and markup in a path is shown as it is.
     const auto config = home_.root() / "<b>config</b>";

@@ -2,9 +2,9 @@
 
 #include "file_icon.h"
 #include "pictures.h"
+#include "system_services.h"
 
 #include <QTreeWidget>
-#include <filesystem>
 
 namespace lunavel {
 namespace {
@@ -34,6 +34,12 @@ QIcon LoadedItemPicture(const std::string& storedPath) {
 ItemRow RowForLoadedItem(const ItemRecord& record) {
     return {QString::fromStdString(record.appname), kApplicationType,
             QString::fromStdString(record.path), record.masked, LoadedItemPicture(record.path)};
+}
+
+ItemRow RowForImportedItem(const std::filesystem::path& file) {
+    return {QString::fromStdString(ApplicationDisplayName(file)),
+            IsApplication(file) ? kApplicationType : QString(),
+            QString::fromStdString(EscapeStoredPath(file.string())), false, QIcon()};
 }
 
 void AppendItemRows(QTreeWidget& list, const QList<ItemRow>& rows) {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <filesystem>
 #include <vector>
 
 class QTreeWidget;
@@ -33,6 +34,10 @@ struct ItemRow {
 // A loaded item's row: "Application", and the application's icon, or `cross` when nothing
 // exists at its path any more.
 ItemRow RowForLoadedItem(const ItemRecord& record);
+
+// An item imported from the desktop's startup applications: its display name, "Application" when
+// it is one, its path in stored form, hide box unticked, no picture.
+ItemRow RowForImportedItem(const std::filesystem::path& file);
 
 // Appends the rows at the end of the list, the selection unchanged. Rows come in whole, so
 // filling the list is never taken for the user ticking a hide box.

@@ -2,12 +2,16 @@
 
 #include "app.h"
 #include "controls.h"
+#include "item_file.h"
+#include "mainwindow/item_list.h"
+#include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "picture_canvas.h"
 #include "plain_message_box.h"
 #include "system_services.h"
 #include "texts.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +28,24 @@ constexpr Qt::WindowFlags kWindowKind =
 const QString kNotDone = QStringLiteral("check_grey");
 const QString kSucceeded = QStringLiteral("tick_green");
 const QString kFailed = QStringLiteral("tick_red");
+
+// The name under which the desktop lists the launcher.
+constexpr const char* kLauncherDisplayName = "Launch LNVLauncher";
+
+QString InLanguage(const char* french, const char* english) {
+    return QString::fromUtf8(App::Instance().LangFR ? french : english);
+}
+
+QString ReadErrorText() {
+    return InLanguage("Erreur lors de la lecture des éléments de démarrage !",
+                      "Error reading startup applications !");
+}
+
+// The same in both languages.
+QString SaveErrorText() {
+    return QStringLiteral("Une erreur s'est produite lors de la tentative de "
+                          "création/d'enregistrement du fichier.");
+}
 
 void SetTextColour(QLabel& label, const QColor& colour) {
     QPalette palette = label.palette();
@@ -67,7 +89,10 @@ Window2::Window2(QWidget* parent) : QWidget(parent, kWindowKind) {
     btnClose_->setEnabled(false);
     MakeDefault(steps_.front().button);
 
-    // The step buttons are wired by the steps themselves.
+    connect(steps_[0].button, &QPushButton::clicked, this, &Window2::Btn_importItems_Pressed);
+    connect(steps_[1].button, &QPushButton::clicked, this, &Window2::Btn_SaveItems_Pressed);
+    connect(steps_[2].button, &QPushButton::clicked, this, &Window2::Btn_DeleteItems_Pressed);
+    connect(steps_[3].button, &QPushButton::clicked, this, &Window2::Btn_AddItems_Pressed);
     connect(btnClose_, &QPushButton::clicked, this, &Window2::Btn_Close_Pressed);
     connect(btnCancel_, &QPushButton::clicked, this, &Window2::Btn_Cancel_Pressed);
     connect(btnOpenPreferences_, &QPushButton::clicked, this,
@@ -154,6 +179,115 @@ QPushButton* Window2::DefaultButton() const {
     return btnClose_->isDefault() ? btnClose_ : nullptr;
 }
 
+void Window2::Btn_importItems_Pressed() {
+    ApplyStepResult(WizardStep::Import, ImportLoginItems());
+}
+
+void Window2::Btn_SaveItems_Pressed() {
+    ApplyStepResult(WizardStep::Save, SaveItems());
+}
+
+void Window2::Btn_DeleteItems_Pressed() {
+    ApplyStepResult(WizardStep::Delete, DeleteLoginItems());
+}
+
+void Window2::Btn_AddItems_Pressed() {
+    ApplyStepResult(WizardStep::AddLauncher, AddLauncher());
+}
+
+// The main list is replaced by the desktop's startup applications, in the desktop's order.
+StepResult Window2::ImportLoginItems() {
+    ItemListBox& list = Window1::Instance().ListBox1();
+    list.clear();
+    LoginItemsList loginItems = OpenLoginItemsList();
+    const std::vector<LoginItem> snapshot = SnapshotLoginItems(loginItems);
+    // Half a list read is not an empty one: the steps after would lose what was not read.
+    if (LoginItemsLastError(loginItems) > 0) {
+        ShowMessage(ReadErrorText(), loginItems.lastErrorDetail());
+        return StepResult::Failure;
+    }
+    int rows = 0;
+    for (const LoginItem& item : snapshot) {
+        const auto file = ResolveLoginItem(loginItems, item);
+        if (!file) {
+            ShowMessage(ReadErrorText(), loginItems.lastErrorDetail());
+            continue;
+        }
+        AppendItemRows(list, {RowForImportedItem(*file)});
+        ++rows;
+    }
+    if (rows > 0) {
+        return StepResult::Success;
+    }
+    ShowMessage(InLanguage("Aucun élément de démarrage trouvé ! Cliquez sur OK pour continuez "
+                           "l'assistant.",
+                           "No startup applications found! Click OK to continue the wizard."));
+    // Without an item file the launcher would stop at every login to ask for the setup.
+    if (const Status written = WriteItemFile({}); !written) {
+        ShowMessage(SaveErrorText(), written.error());
+        return StepResult::Failure;
+    }
+    return StepResult::NothingImported;
+}
+
+StepResult Window2::SaveItems() {
+    const ItemListBox& list = Window1::Instance().ListBox1();
+    if (list.topLevelItemCount() == 0) {
+        ShowMessage(QStringLiteral(
+            "Veuillez commencer par importer ou ajouter des éléments de démarrage."));
+        return StepResult::NoResult;
+    }
+    if (const Status saved = WriteItemFile(ItemRecordsFromRows(list)); !saved) {
+        ShowMessage(SaveErrorText(), saved.error());
+        return StepResult::Failure;
+    }
+    return StepResult::Success;
+}
+
+// Every item that resolves goes, imported or not: the same test as the import's, so what was
+// imported is what is turned off, and what could not be imported keeps starting.
+StepResult Window2::DeleteLoginItems() {
+    LoginItemsList loginItems = OpenLoginItemsList();
+    const std::vector<LoginItem> snapshot = SnapshotLoginItems(loginItems);
+    if (LoginItemsLastError(loginItems) > 0) {
+        return StepResult::Failure;
+    }
+    for (const LoginItem& item : snapshot) {
+        if (!ResolveLoginItem(loginItems, item)) {
+            continue;
+        }
+        RemoveLoginItem(loginItems, item);
+        if (LoginItemsLastError(loginItems) > 0) {
+            return StepResult::Failure;
+        }
+    }
+    return StepResult::Success;
+}
+
+StepResult Window2::AddLauncher() {
+    const std::filesystem::path programFolder =
+        QCoreApplication::applicationDirPath().toStdString();
+    LoginItemsList loginItems = OpenLoginItemsList();
+    InsertLoginItem(loginItems, kLauncherDisplayName, LauncherToRegister(programFolder));
+    const LoginItemsStatus status = LoginItemsLastError(loginItems);
+    if (status > 0) {
+        // French in both languages.
+        ShowMessage(QStringLiteral("Erreur %1\nVérifiez la présence du module LNVLauncher "
+                                   "(LNVLauncher.desktop dans un dossier d'applications, ou le "
+                                   "programme lnvlauncher à côté de lunavel)")
+                        .arg(static_cast<int>(status)),
+                    loginItems.lastErrorDetail());
+        return StepResult::Failure;
+    }
+    return StepResult::Success;
+}
+
+void Window2::ShowMessage(const QString& text, const std::string& detail) {
+    PlainMessageBox message(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
+    message.setInformativeText(QString::fromStdString(detail));
+    message.exec();
+}
+
 void Window2::Btn_Close_Pressed() {
     const bool french = App::Instance().LangFR;
     PlainMessageBox dialog(QMessageBox::Warning, QString(),
@@ -162,9 +296,9 @@ void Window2::Btn_Close_Pressed() {
                            QMessageBox::NoButton, this);
     dialog.setInformativeText(
         french ? QStringLiteral("Vous pouvez commencer par ajouter ou supprimer des applications "
-                                "avant de redémarrer votre Mac.")
+                                "avant de redémarrer votre session.")
                : QStringLiteral(
-                     "You can start by adding or removing apps before restarting your Mac."));
+                     "You can start by adding or removing apps before restarting your session."));
     QPushButton* action =
         dialog.addButton(french ? QStringLiteral("J'ai compris") : QStringLiteral("I got it"),
                          QMessageBox::AcceptRole);
@@ -185,14 +319,9 @@ void Window2::Btn_OpenPreferences_Pressed() {
     if (opened) {
         return;
     }
-    const bool french = App::Instance().LangFR;
-    PlainMessageBox message(
-        QMessageBox::Warning, QString(),
-        french ? QStringLiteral("Les réglages des éléments d'ouverture n'ont pas pu être ouverts.")
-               : QStringLiteral("The login items settings could not be opened."),
-        QMessageBox::Ok, this);
-    message.setInformativeText(QString::fromStdString(opened.error()));
-    message.exec();
+    ShowMessage(InLanguage("Les applications au démarrage n'ont pas pu être ouvertes.",
+                           "Startup Applications could not be opened."),
+                opened.error());
 }
 
 void Window2::Event_MouseEnter() {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -36,6 +37,10 @@ public:
     // Shows how a step ended: its picture, which buttons are enabled, which one is the default.
     void ApplyStepResult(WizardStep step, StepResult result);
 
+    void Btn_importItems_Pressed();
+    void Btn_SaveItems_Pressed();
+    void Btn_DeleteItems_Pressed();
+    void Btn_AddItems_Pressed();
     void Btn_Close_Pressed();
     void Btn_Cancel_Pressed();
     void Btn_OpenPreferences_Pressed();
@@ -56,6 +61,12 @@ private:
     };
 
     void BuildLayout();
+    // The steps' work; each says how it ended and leaves the controls to ApplyStepResult.
+    StepResult ImportLoginItems();
+    StepResult SaveItems();
+    StepResult DeleteLoginItems();
+    StepResult AddLauncher();
+    void ShowMessage(const QString& text, const std::string& detail = {});
     void MakeDefault(const QPushButton* button);
     QPushButton* DefaultButton() const;
     void SkipSaveAndDelete();

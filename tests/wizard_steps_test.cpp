@@ -1,0 +1,310 @@
+// The wizard's four steps pressed through its buttons, against real autostart folders.
+#include "app.h"
+#include "item_file.h"
+#include "mainwindow/item_list.h"
+#include "mainwindow/item_list_box.h"
+#include "mainwindow/window1.h"
+#include "support/autostart_fixture.h"
+#include "support/modal.h"
+#include "support/wizard_fixture.h"
+#include "system_services.h"
+
+#include <QTreeWidget>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+using Wizard = WizardFixture;
+
+const std::string kBlack = " | #000000 #000000";
+
+const QString kReadError = QStringLiteral("Erreur lors de la lecture des éléments de démarrage !");
+const QString kSaveError = QStringLiteral(
+    "Une erreur s'est produite lors de la tentative de création/d'enregistrement du fichier.");
+
+class WizardSteps : public WizardFixture {
+protected:
+    WizardSteps() {
+        App::Instance().SavedChange = true;
+        WriteScript(bin() / "lnvlauncher", "exit 0");
+        WriteDesktopEntry(installedLauncher(), (bin() / "lnvlauncher").string());
+    }
+
+    std::filesystem::path installedLauncher() const {
+        return home_.home() / ".local" / "share" / "applications" / "LNVLauncher.desktop";
+    }
+    std::filesystem::path launcherEntry() const {
+        return desktop_.userFolder() / "lnvlauncher.desktop";
+    }
+
+    static QTreeWidget& List() { return Window1::Instance().ListBox1(); }
+
+    // Presses the button and answers every message it shows with OK.
+    QList<ModalRecord> Press(const char* button) {
+        ModalAnswerer answer(QStringLiteral("OK"), 100);
+        Find<QPushButton>(button).click();
+        return answer.answered();
+    }
+
+    static QStringList Texts(const QList<ModalRecord>& messages) {
+        QStringList texts;
+        for (const ModalRecord& message : messages) {
+            EXPECT_TRUE(message.plainText);
+            EXPECT_EQ(message.buttons, QStringList(QStringLiteral("OK")));
+            texts.append(message.texts.front());
+        }
+        return texts;
+    }
+
+    std::vector<std::string> Listed() {
+        auto list = OpenLoginItemsList();
+        std::vector<std::string> names;
+        for (const auto& item : SnapshotLoginItems(list)) {
+            names.push_back(item.name);
+        }
+        return names;
+    }
+
+    // The rows a successful import gives for the fixture: name, type, stored path.
+    std::vector<ItemRecord> ImportedRecords() const {
+        return {
+            {"Backup", (desktop_.systemFolder() / "backup.desktop").string(), false},
+            {"Chat", (desktop_.copiesFolder() / "chat.desktop").string(), false},
+            {"Clock", (desktop_.systemFolder() / "gnome-clock.desktop").string(), false},
+            {"notes", (desktop_.copiesFolder() / "notes.desktop").string(), false},
+        };
+    }
+
+    AutostartFixture desktop_{home_};
+};
+
+TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
+    ShowActive();
+    WriteItemFile({{"Old", "/old", true}});
+    ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+    EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
+    EXPECT_EQ(ItemRecordsFromRows(List()), ImportedRecords());
+    for (int row = 0; row < List().topLevelItemCount(); ++row) {
+        const QTreeWidgetItem& item = *List().topLevelItem(row);
+        EXPECT_EQ(item.text(kTypeColumn), kApplicationType);
+        EXPECT_TRUE(item.icon(kNameColumn).isNull());
+        EXPECT_EQ(item.checkState(kHideColumn), Qt::Unchecked);
+    }
+    EXPECT_TRUE(App::Instance().SavedChange) << "filling the list is no edit";
+    EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"Old", "/old", true}}));
+
+    // The person hides one and removes another in the main window before saving.
+    List().topLevelItem(1)->setCheckState(kHideColumn, Qt::Checked);
+    delete List().takeTopLevelItem(3);
+    ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+    EXPECT_EQ(State(), "++.. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
+    auto saved = ImportedRecords();
+    saved[1].masked = true;
+    saved.pop_back();
+    EXPECT_EQ(ReadItemFile().records, saved);
+    EXPECT_FALSE(App::Instance().SavedChange) << "the wizard's save leaves the flag alone";
+
+    // Every item that resolves is turned off, listed or not.
+    ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
+    EXPECT_EQ(State(), "+++. | Btn_AddItems | Btn_AddItems" + kBlack);
+    EXPECT_TRUE(Listed().empty());
+
+    ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
+    EXPECT_EQ(State(), "++++ | Btn_Close | Btn_Close" + kBlack);
+    const auto planned = PlanLaunch(launcherEntry());
+    ASSERT_FALSE(planned.error) << ErrorDescription(*planned.error);
+    EXPECT_EQ(planned.plan.argv, std::vector<std::string>{(bin() / "lnvlauncher").string()});
+    EXPECT_NE(ReadFile(launcherEntry()).find("Name=Launch LNVLauncher\n"), std::string::npos);
+}
+
+TEST_F(WizardSteps, StoredPathsEscapeSpaces) {
+    const auto folder = home_.root() / "My Data";
+    home_.setEnv("XDG_DATA_HOME", folder.string());
+    ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+    ASSERT_EQ(List().topLevelItemCount(), 4);
+    const QString stored = StoredPathOfRow(*List().topLevelItem(1));
+    EXPECT_EQ(stored.toStdString(),
+              EscapeStoredPath((folder / "lunavel/autostart/chat.desktop").string()));
+    EXPECT_TRUE(stored.contains(QStringLiteral("My\\ Data")));
+}
+
+TEST_F(WizardSteps, AnItemThatCannotRunIsReportedNotListedAndLeftToStart) {
+    std::filesystem::remove(desktop_.bin() / "chat");
+    for (const bool french : {true, false}) {
+        SCOPED_TRACE(french);
+        App::Instance().LangFR = french;
+        Reopen();
+        const auto messages = Press("Btn_importItems");
+        EXPECT_EQ(Texts(messages),
+                  QStringList(french ? kReadError
+                                     : QStringLiteral("Error reading startup applications !")));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.front().texts.back().contains(QStringLiteral("chat")))
+            << messages.front().texts.back().toStdString();
+        EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
+        EXPECT_EQ(List().topLevelItemCount(), 3);
+    }
+    ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+    ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
+    EXPECT_EQ(State(), "+++. | Btn_AddItems | Btn_AddItems" + kBlack);
+    EXPECT_EQ(Listed(), std::vector<std::string>{"chat.desktop"});
+}
+
+TEST_F(WizardSteps, ImportEmptiesTheListAndFailsWhenTheFoldersCannotBeRead) {
+    AppendItemRows(
+        List(),
+        {ItemRow{QStringLiteral("Kept?"), kApplicationType, QStringLiteral("/kept"), false, {}}});
+    std::filesystem::rename(desktop_.systemFolder(), home_.root() / "aside");
+    std::filesystem::create_symlink("autostart", desktop_.systemFolder());
+    const auto messages = Press("Btn_importItems");
+    EXPECT_EQ(Texts(messages), QStringList(kReadError));
+    EXPECT_EQ(State(), "x... | Btn_importItems | Btn_importItems" + kBlack);
+    EXPECT_EQ(List().topLevelItemCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(home_.itemFile()));
+
+    std::filesystem::remove(desktop_.systemFolder());
+    std::filesystem::rename(home_.root() / "aside", desktop_.systemFolder());
+    ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+    EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
+    EXPECT_EQ(ItemRecordsFromRows(List()), ImportedRecords());
+}
+
+TEST_F(WizardSteps, SavingAnEmptyListAsksForItemsAndChangesNothing) {
+    ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+    List().clear();
+    for (const bool french : {true, false}) {
+        App::Instance().LangFR = french;
+        EXPECT_EQ(Texts(Press("Btn_SaveItems")),
+                  QStringList(QStringLiteral("Veuillez commencer par importer ou ajouter des "
+                                             "éléments de démarrage.")));
+        EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
+    }
+    EXPECT_FALSE(std::filesystem::exists(home_.itemFile()));
+}
+
+TEST_F(WizardSteps, AnItemFileThatCannotBeWrittenFailsTheSaveUntilItCan) {
+    ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+    // A folder where the item file should be.
+    std::filesystem::create_directories(home_.itemFile());
+    for (const bool french : {true, false}) {
+        App::Instance().LangFR = french;
+        const auto messages = Press("Btn_SaveItems");
+        EXPECT_EQ(Texts(messages), QStringList(kSaveError));
+        EXPECT_TRUE(messages.front().texts.back().contains(
+            QString::fromStdString(home_.itemFile().string())));
+        EXPECT_EQ(State(), "+x.. | Btn_SaveItems | Btn_SaveItems" + kBlack);
+    }
+    std::filesystem::remove(home_.itemFile());
+    ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+    EXPECT_EQ(State(), "++.. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
+    EXPECT_EQ(ReadItemFile().records, ImportedRecords());
+}
+
+TEST_F(WizardSteps, ATurnOffThatFailsKeepsWhatWasDoneAndGoesOnWhenPressedAgain) {
+    ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+    ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+    // Something in the way of the entry that turns the clock off.
+    std::filesystem::create_directories(desktop_.userFolder() / "gnome-clock.desktop");
+    EXPECT_TRUE(Press("Btn_DeleteItems").isEmpty());
+    EXPECT_EQ(State(), "++x. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"gnome-clock.desktop", "notes.desktop"}));
+
+    std::filesystem::remove(desktop_.userFolder() / "gnome-clock.desktop");
+    EXPECT_TRUE(Press("Btn_DeleteItems").isEmpty());
+    EXPECT_EQ(State(), "+++. | Btn_AddItems | Btn_AddItems" + kBlack);
+    EXPECT_TRUE(Listed().empty());
+}
+
+struct LauncherFailure {
+    const char* what;
+    std::function<void(WizardSteps&)> arrange;
+    int status;
+    const char* detail; // part of the text that says why
+};
+
+TEST_F(WizardSteps, AddingTheLauncherFailsWithItsStatusAndAHintInFrench) {
+    const auto besideProgram =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "lnvlauncher";
+    ASSERT_FALSE(std::filesystem::exists(besideProgram));
+    const std::vector<LauncherFailure> cases{
+        {"no launcher installed",
+         [this](WizardSteps&) { std::filesystem::remove(installedLauncher()); },
+         kLoginItemsFileMissing, "lnvlauncher"},
+        {"an installed entry whose program is gone",
+         [this](WizardSteps&) { std::filesystem::remove(bin() / "lnvlauncher"); },
+         kLoginItemsNotApplication, "lnvlauncher"},
+        {"the autostart folder cannot take the entry",
+         [this](WizardSteps&) { std::filesystem::create_directories(launcherEntry()); },
+         kLoginItemsWriteFailed, "lnvlauncher.desktop"},
+    };
+    ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+    ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+    ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange(*this);
+        for (const bool french : {true, false}) {
+            App::Instance().LangFR = french;
+            const auto messages = Press("Btn_AddItems");
+            EXPECT_EQ(Texts(messages),
+                      QStringList(QStringLiteral("Erreur %1\nVérifiez la présence du module "
+                                                 "LNVLauncher (LNVLauncher.desktop dans un dossier "
+                                                 "d'applications, ou le programme lnvlauncher à "
+                                                 "côté de lunavel)")
+                                      .arg(c.status)));
+            EXPECT_TRUE(messages.front().texts.back().contains(QString::fromLatin1(c.detail)))
+                << messages.front().texts.back().toStdString();
+            EXPECT_EQ(State(), "+++x | Btn_AddItems | Btn_AddItems" + kBlack);
+        }
+        WriteScript(bin() / "lnvlauncher", "exit 0");
+        WriteDesktopEntry(installedLauncher(), (bin() / "lnvlauncher").string());
+        std::filesystem::remove_all(launcherEntry());
+    }
+    ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
+    EXPECT_EQ(State(), "++++ | Btn_Close | Btn_Close" + kBlack);
+}
+
+struct NothingCase {
+    bool french;
+    const char* message;
+};
+
+TEST_F(Wizard, NothingToImportWritesAnEmptyItemFileAndLeadsToTheLauncherStep) {
+    const std::vector<NothingCase> cases{
+        {true, "Aucun élément de démarrage trouvé ! Cliquez sur OK pour continuez l'assistant."},
+        {false, "No startup applications found! Click OK to continue the wizard."},
+    };
+    AutostartFixture desktop(home_);
+    std::filesystem::remove_all(desktop.userFolder());
+    std::filesystem::remove_all(desktop.systemFolder());
+    // Session components are no applications to take over.
+    WriteFile(desktop.systemFolder() / "keyring.desktop",
+              "[Desktop Entry]\nType=Application\nExec=true\nNoDisplay=true\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        App::Instance().LangFR = c.french;
+        Reopen();
+        ASSERT_TRUE(WriteItemFile({{"Old", "/old", false}}));
+        ModalAnswerer answer(QStringLiteral("OK"), 100);
+        Find<QPushButton>("Btn_importItems").click();
+        ASSERT_EQ(answer.answered().size(), 1);
+        EXPECT_EQ(answer.answered().front().texts, QStringList(QString::fromUtf8(c.message)));
+        EXPECT_EQ(State(), "+... | Btn_AddItems | Btn_importItems | #808080 #808080");
+        const auto read = ReadItemFile();
+        EXPECT_EQ(read.kind, ItemFileOutcome::Kind::Read);
+        EXPECT_TRUE(read.records.empty());
+    }
+}
+
+TEST_F(Wizard, NothingToImportFailsWhenTheEmptyItemFileCannotBeWritten) {
+    std::filesystem::create_directories(home_.itemFile());
+    ModalAnswerer answer(QStringLiteral("OK"), 100);
+    Find<QPushButton>("Btn_importItems").click();
+    ASSERT_EQ(answer.answered().size(), 2);
+    EXPECT_EQ(answer.answered().back().texts.front(), kSaveError);
+    EXPECT_EQ(State(), "x... | Btn_importItems | Btn_importItems" + kBlack);
+}
+
+} // namespace
+} // namespace lunavel
