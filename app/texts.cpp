@@ -59,15 +59,15 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A caption wider than its button, as an English one can be with a wide system font, is set in a
-// smaller size rather than clipped: the button keeps its place in the layout.
-void FitCaption(QAbstractButton& button) {
+// A text wider than its control, as a translation or a wide system font can make it, is set in a
+// smaller size rather than clipped: the control keeps its place in the layout.
+void FitText(QWidget& control) {
     constexpr qreal kSmallestPointSize = 7.0;
-    QFont font = button.font();
-    while (button.sizeHint().width() > button.width() &&
+    QFont font = control.font();
+    while (control.sizeHint().width() > control.width() &&
            font.pointSizeF() - 0.5 >= kSmallestPointSize) {
         font.setPointSizeF(font.pointSizeF() - 0.5);
-        button.setFont(font);
+        control.setFont(font);
     }
 }
 
@@ -76,12 +76,16 @@ void PutText(QWidget& control, TextProperty property, const QString& text) {
     case Text:
         if (auto* label = qobject_cast<QLabel*>(&control)) {
             label->setText(text);
+            // A label of several lines wraps instead.
+            if (!label->wordWrap()) {
+                FitText(*label);
+            }
         }
         break;
     case Caption:
         if (auto* button = qobject_cast<QAbstractButton*>(&control)) {
             button->setText(text);
-            FitCaption(*button);
+            FitText(*button);
         }
         break;
     case ColumnHeadings:

@@ -26,8 +26,8 @@ struct CatalogueRow {
 std::span<const CatalogueRow> Catalogue();
 
 // Puts the French or the English text of every catalogue row of that window on its control,
-// found by object name. A caption too wide for its button is set in a smaller font. Windows call
-// it with French when they build their layout.
+// found by object name. A caption or a one-line label too wide for its control is set in a smaller
+// font. Windows call it with French when they build their layout.
 void PutCatalogueTexts(QWidget& window, bool french);
 
 // When the interface is English, puts the English texts of that window on its controls.

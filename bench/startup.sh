@@ -11,7 +11,7 @@ limit=1.5
 
 source bench/lib.sh
 build_for_bench "$build" lunavel bench_reaper
-lunavel=$root/$build/app/lunavel
+lunavel=$root/$build/launcher/lunavel
 reaper=$root/$build/bench/bench_reaper
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lunavel-startup-XXXXXX")

@@ -133,15 +133,20 @@ TEST_F(Wizard, EnglishInterfaceShowsTheEnglishTextsButTheSameTitle) {
     EXPECT_EQ(wizard_->windowTitle(), "Assistant de configuration automatique");
 }
 
-TEST_F(Wizard, EveryCaptionFitsItsButtonInBothLanguages) {
+TEST_F(Wizard, EveryCaptionAndOneLineLabelFitsItsControlInBothLanguages) {
     for (const bool french : {true, false}) {
         SCOPED_TRACE(french ? "French" : "English");
         App::Instance().LangFR = french;
         Reopen();
-        for (const QPushButton* button : wizard_->findChildren<QPushButton*>()) {
-            EXPECT_LE(button->sizeHint().width(), button->width())
-                << button->objectName().toStdString();
-            EXPECT_GE(button->font().pointSizeF(), 7.0) << button->objectName().toStdString();
+        for (const QWidget* control : wizard_->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<const QLabel*>(control);
+            if (qobject_cast<const QPushButton*>(control) == nullptr &&
+                (label == nullptr || label->wordWrap())) {
+                continue;
+            }
+            EXPECT_LE(control->sizeHint().width(), control->width())
+                << control->objectName().toStdString();
+            EXPECT_GE(control->font().pointSizeF(), 7.0) << control->objectName().toStdString();
         }
     }
 }

@@ -167,10 +167,10 @@ xcb_window_t XSession::mapProbeWindow() {
     return probe;
 }
 
-std::vector<xcb_window_t> XSession::clientList() {
+std::vector<xcb_window_t> XSession::clientList(const char* property) {
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection_,
-        xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024),
+        xcb_get_property(connection_, 0, root_, atom(property), XCB_ATOM_WINDOW, 0, 1024),
         nullptr));
     if (!reply) {
         return {};
@@ -233,6 +233,21 @@ bool XSession::viewable(xcb_window_t window) {
     const Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, window), nullptr));
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::vector<xcb_window_t> XSession::stackingOrder() {
+    return clientList("_NET_CLIENT_LIST_STACKING");
+}
+
+std::optional<xcb_window_t> XSession::transientFor(xcb_window_t window) {
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4) {
+        return std::nullopt;
+    }
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
 std::vector<xcb_window_t> XSession::clientsOfClass(const std::string& instance) {

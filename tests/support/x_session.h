@@ -27,6 +27,10 @@ public:
     std::optional<std::uint32_t> wmState(xcb_window_t window);
     bool hasNetWmState(xcb_window_t window, const char* state);
     bool viewable(xcb_window_t window);
+    // The window manager's client windows from the bottom of the stack to the top.
+    std::vector<xcb_window_t> stackingOrder();
+    // The window that the client says it belongs to (WM_TRANSIENT_FOR), if any.
+    std::optional<xcb_window_t> transientFor(xcb_window_t window);
     // The windows in the window manager's client list whose WM_CLASS instance name is that.
     std::vector<xcb_window_t> clientsOfClass(const std::string& instance);
 
@@ -42,7 +46,7 @@ private:
     // Whether the window manager puts a new window in its client list within half a second.
     bool listsNewWindows();
     xcb_atom_t atom(const char* name);
-    std::vector<xcb_window_t> clientList();
+    std::vector<xcb_window_t> clientList(const char* property = "_NET_CLIENT_LIST");
 
     pid_t server_ = -1;
     pid_t manager_ = -1;

@@ -1,0 +1,151 @@
+// The setup wizard of the real lunavel program on a private X server with a window manager,
+// pressed with real mouse clicks; then the real lnvlauncher started as the desktop starts it.
+#include "item_file.h"
+#include "support/autostart_fixture.h"
+#include "support/fixtures.h"
+#include "support/x_session.h"
+#include "system_services.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <signal.h>
+#include <sstream>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+
+// systemd's reading of the autostart folders: one user service per entry that the session starts.
+constexpr const char* kAutostartGenerator =
+    "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator";
+
+std::optional<xcb_window_t> VisibleWindow(const std::string& title) {
+    std::optional<xcb_window_t> found;
+    WaitUntil([&] {
+        const auto search =
+            RunProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", title});
+        if (search.status != 0) {
+            return false;
+        }
+        found = static_cast<xcb_window_t>(std::stoul(search.out));
+        return true;
+    });
+    return found;
+}
+
+// A click at a point of the window, as a person's mouse makes it.
+void Click(xcb_window_t window, int x, int y) {
+    ASSERT_EQ(RunProgram({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(window),
+                          std::to_string(x), std::to_string(y), "click", "1"})
+                  .status,
+              0);
+}
+
+bool Above(XSession& session, xcb_window_t upper, xcb_window_t lower) {
+    const auto stack = session.stackingOrder();
+    const auto up = std::ranges::find(stack, upper);
+    const auto low = std::ranges::find(stack, lower);
+    return up != stack.end() && low != stack.end() && up > low;
+}
+
+// The entries of the autostart folders that the session starts, by file name.
+std::set<std::string> StartedByTheSession(const std::filesystem::path& out) {
+    std::filesystem::create_directories(out);
+    EXPECT_EQ(RunProgram({kAutostartGenerator, out.string(), out.string(), out.string()}).status,
+              0);
+    std::set<std::string> entries;
+    for (const auto& unit : std::filesystem::directory_iterator(out)) {
+        std::istringstream lines(ReadFile(unit.path()));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("SourcePath=")) {
+                entries.insert(std::filesystem::path(line.substr(11)).filename().string());
+            }
+        }
+    }
+    return entries;
+}
+
+std::map<std::string, std::string> Contents(const std::vector<std::filesystem::path>& files) {
+    std::map<std::string, std::string> contents;
+    for (const auto& file : files) {
+        contents[file.string()] = ReadFile(file);
+    }
+    return contents;
+}
+
+TEST(WizardProgram, TheFourStepsHandTheDesktopsStartupApplicationsToTheLauncher) {
+    TempHome home;
+    AutostartFixture desktop(home);
+    ASSERT_TRUE(std::filesystem::exists(kAutostartGenerator));
+    const auto startedBefore = StartedByTheSession(home.root() / "units-before");
+    // What the wizard must leave alone: a session component, an entry for another desktop (started
+    // only there) and one turned off (systemd leaves that key to the desktop's own session).
+    const std::set<std::string> leftAlone{"indexer.desktop", "kde-panel.desktop",
+                                          "keyring.desktop"};
+    std::set<std::string> expectedBefore = leftAlone;
+    for (const auto& listed : AutostartFixture::Expected()) {
+        expectedBefore.insert(listed.name);
+    }
+    ASSERT_EQ(startedBefore, expectedBefore);
+    std::vector<std::filesystem::path> components;
+    for (const auto& name : AutostartFixture::SessionComponents()) {
+        components.push_back(desktop.systemFolder() / name);
+    }
+    const auto componentsBefore = Contents(components);
+
+    XSession session;
+    home.setEnv("DISPLAY", session.display());
+    home.setEnv("QT_QPA_PLATFORM", std::nullopt);
+    home.setEnv("LC_ALL", std::nullopt);
+    home.setEnv("LANG", "fr_FR.UTF-8");
+    const pid_t lunavel =
+        StartProgram({LUNAVEL_PROGRAM}, home.root() / "lunavel.out", home.root() / "lunavel.err");
+    const auto wizard = VisibleWindow("^Assistant de configuration automatique$");
+    const auto main = VisibleWindow("^Lunavel!$");
+    ASSERT_TRUE(wizard && main);
+    session.syncWithWindowManager();
+    EXPECT_EQ(session.transientFor(*wizard), *main);
+    EXPECT_TRUE(Above(session, *wizard, *main));
+    // The person clicks the main window, in the strip beside the wizard: the wizard stays above.
+    Click(*main, 4, 200);
+    session.syncWithWindowManager();
+    EXPECT_TRUE(Above(session, *wizard, *main));
+
+    // Each step's button, in the wizard's own coordinates; each press runs to its end before the
+    // next click is read, and enables the next button.
+    Click(*wizard, 580, 109);
+    Click(*wizard, 580, 169);
+    ASSERT_TRUE(WaitForFile(home.itemFile()));
+    Click(*wizard, 580, 229);
+    Click(*wizard, 579, 289);
+    const auto launcherEntry = desktop.userFolder() / "lnvlauncher.desktop";
+    ASSERT_TRUE(WaitForFile(launcherEntry));
+    ::kill(lunavel, SIGTERM);
+    WaitForExit(lunavel);
+
+    std::set<std::string> expectedAfter = leftAlone;
+    expectedAfter.insert("lnvlauncher.desktop");
+    EXPECT_EQ(StartedByTheSession(home.root() / "units-after"), expectedAfter);
+    EXPECT_EQ(Contents(components), componentsBefore);
+    EXPECT_EQ(ReadItemFile().records.size(), AutostartFixture::Expected().size());
+
+    // The next login: the session starts the launcher's entry, without a display to show errors on
+    // so that any error is printed instead.
+    home.setEnv("DISPLAY", std::nullopt);
+    const auto planned = PlanLaunch(launcherEntry);
+    ASSERT_FALSE(planned.error) << ErrorDescription(*planned.error);
+    const auto run = RunProgram(planned.plan.argv);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::vector<AutostartFixture::Started> expected;
+    for (const auto& listed : AutostartFixture::Expected()) {
+        expected.push_back(listed.runs);
+    }
+    EXPECT_EQ(desktop.StartedPrograms(expected.size()), expected);
+}
+
+} // namespace
+} // namespace lunavel
