@@ -109,7 +109,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     Status create(mode_t mode);
-    Status write(std::string_view contents);
+    Status write(std::string_view contents, Flush flush);
     Status replaceFile();
 
 private:
@@ -140,8 +140,8 @@ Status TemporaryFile::create(mode_t mode) {
     return Status::Ok();
 }
 
-Status TemporaryFile::write(std::string_view contents) {
-    if (!WriteAll(fd_.get(), contents) || ::fsync(fd_.get()) != 0) {
+Status TemporaryFile::write(std::string_view contents, Flush flush) {
+    if (!WriteAll(fd_.get(), contents) || (flush == Flush::ToDisk && ::fsync(fd_.get()) != 0)) {
         return Failure("cannot write", file_, errno);
     }
     return Status::Ok();
@@ -207,7 +207,8 @@ Status CreatePrivateFolders(const std::filesystem::path& folder) {
     return Status::Ok();
 }
 
-Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                             Flush flush) {
     const auto resolved = FollowLinks(path);
     if (!resolved.status) {
         return resolved.status;
@@ -221,13 +222,13 @@ Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view
     if (auto created = temporary.create(ModeToKeep(file)); !created) {
         return created;
     }
-    if (auto written = temporary.write(contents); !written) {
+    if (auto written = temporary.write(contents, flush); !written) {
         return written;
     }
     if (auto replaced = temporary.replaceFile(); !replaced) {
         return replaced;
     }
-    return SyncFolder(file.parent_path());
+    return flush == Flush::ToDisk ? SyncFolder(file.parent_path()) : Status::Ok();
 }
 
 } // namespace lunavel

@@ -348,6 +348,24 @@ TEST_F(LoginItems, RemovingAUserEntryThatMasksASystemOneHidesItInPlace) {
     EXPECT_EQ(SnapshotNames().front(), "chat.desktop");
 }
 
+TEST_F(LoginItems, RemovingAUserEntryKeepsItAsItIsThenEvenUnresolved) {
+    const auto items = Snapshot();
+    ASSERT_EQ(items[1].name, "chat.desktop");
+    ASSERT_TRUE(ResolveLoginItem(list_, items[1]));
+    const auto chat = desktop_.userFolder() / "chat.desktop";
+    WriteFile(chat, ReadFile(chat) + "Exec=" + (desktop_.bin() / "chat").string() + " --later\n");
+    const auto changed = ReadFile(chat);
+    RemoveLoginItem(list_, items[1]);
+    ASSERT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+    EXPECT_EQ(ReadFile(desktop_.copiesFolder() / "chat.desktop"), changed);
+
+    const auto notes = ReadFile(items[3].file);
+    RemoveLoginItem(list_, items[3]);
+    ASSERT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+    EXPECT_EQ(ReadFile(desktop_.copiesFolder() / "notes.desktop"), notes);
+    EXPECT_FALSE(std::filesystem::exists(items[3].file));
+}
+
 TEST_F(LoginItems, RemovingSaysWhatCouldNotBeDone) {
     const auto items = Snapshot();
     // A file where the user's autostart folder should be: nothing can be written in it.

@@ -112,9 +112,16 @@ bool IsStorable(LoginItemsList& list, const std::filesystem::path& path) {
                 Quoted(path) + " holds a backslash, which Lunavel's list cannot keep.");
 }
 
+bool Holds(const std::filesystem::path& file, const std::string& text) {
+    const auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
+    return contents.kind == FileContents::Kind::Ok && contents.text == text;
+}
+
 // The user's entry as it is now, kept under the data folder: what it runs outlives its removal.
-std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list,
-                                                       const LoginItem& item) {
+// Resolving keeps it without waiting for the disk, as an import resolves every entry and the
+// entry itself is still there; removing first makes sure the copy is on disk.
+std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list, const LoginItem& item,
+                                                       Flush flush) {
     const auto copy = CopyPath(list, item);
     if (!copy || !IsStorable(list, *copy)) {
         return std::nullopt;
@@ -123,11 +130,10 @@ std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list,
     if (!text) {
         return std::nullopt;
     }
-    const auto kept = ReadWholeFile(*copy, kMaxDesktopEntryBytes);
-    if (kept.kind == FileContents::Kind::Ok && kept.text == *text) {
+    if (flush == Flush::Later && Holds(*copy, *text)) {
         return copy;
     }
-    if (const auto written = ReplaceFileAtomically(*copy, *text); !written) {
+    if (const auto written = ReplaceFileAtomically(*copy, *text, flush); !written) {
         Fail(list, kLoginItemsCopyFailed,
              "A copy of " + Quoted(item.file) + " cannot be kept: " + written.error() + ".");
         return std::nullopt;
@@ -152,7 +158,7 @@ void WriteHidden(LoginItemsList& list, const std::filesystem::path& from,
 }
 
 void RemoveUserEntry(LoginItemsList& list, const LoginItem& item) {
-    if (!PreserveUserEntry(list, item)) {
+    if (!PreserveUserEntry(list, item, Flush::ToDisk)) {
         return;
     }
     // Deleting it would let a system entry of the same name start again.
@@ -229,7 +235,7 @@ std::optional<std::filesystem::path> ResolveLoginItem(LoginItemsList& list, cons
         return std::nullopt;
     }
     if (IsUserEntry(list.source(), item)) {
-        auto copy = PreserveUserEntry(list, item);
+        auto copy = PreserveUserEntry(list, item, Flush::Later);
         if (copy) {
             list.setOutcome(kLoginItemsOk);
         }

@@ -39,13 +39,20 @@ struct FileContents {
 // Reads a regular file whole. A folder, a device or a file over maxBytes is Failed, not Missing.
 FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
 
+// Whether a replacement returns only once the new contents are on disk. Later leaves that to the
+// system: for a file that can be made again until a caller replaces it with ToDisk and counts on
+// it.
+enum class Flush { ToDisk, Later };
+
 // Replaces the file at `path` whole: the new contents go to a temporary file in the same folder,
 // flushed to disk, then renamed over the old one, so that a reader or a crash at any moment sees
 // the old contents or the new ones. The file keeps its mode (a new one is 0600); when `path` is a
 // symbolic link, the file it leads to is replaced and the link stays. Missing folders are created
 // 0700. The temporary file has no name until it is complete, where the file system allows it;
-// otherwise the names left by writers that died are removed at the next replacement.
-Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents);
+// otherwise the names left by writers that died are removed at the next replacement. With
+// Flush::Later, readers still see the old contents or the new ones, but a crash may lose both.
+Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                             Flush flush = Flush::ToDisk);
 
 // Creates the folder and its missing parents, 0700 as the Base Directory standard asks; the error
 // names the folder that could not be made.
