@@ -49,8 +49,15 @@ bool PressButton(QWidget& modal, const QString& button) {
     return false;
 }
 
+ModalAnswerer::Answer Press(const QString& button) {
+    return [button](QWidget& modal) { return PressButton(modal, button); };
+}
+
 ModalAnswerer::ModalAnswerer(QString button, int count)
-    : button_(std::move(button)), count_(count) {
+    : ModalAnswerer(std::vector<Answer>(static_cast<std::size_t>(count), Press(button))) {}
+
+ModalAnswerer::ModalAnswerer(std::vector<Answer> answers)
+    : answers_(std::move(answers)), count_(static_cast<int>(answers_.size())) {
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
     timer_.start();
@@ -73,7 +80,7 @@ void ModalAnswerer::poll() {
     }
     last_ = modal;
     ModalRecord record = RecordModal(*modal);
-    record.pressed = PressButton(*modal, button_);
+    record.pressed = answers_[static_cast<std::size_t>(answered_.size())](*modal);
     answered_.append(record);
 }
 
