@@ -2,19 +2,24 @@
 
 #include "child_reaper.h"
 #include "item_file.h"
+#include "update_check.h"
 
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <memory>
 
 namespace lunavel {
+
+class MainMenuBar;
 
 // The application object of Lunavel: one per run, created before any window.
 class App : public QApplication {
     Q_OBJECT
 
 public:
-    App(int& argc, char** argv);
+    // The update check asks `updates`; the menu bar is made and its commands bound.
+    App(int& argc, char** argv, UpdateServer updates = BuiltUpdateServer());
     ~App() override;
 
     // The running App; only valid while one exists.
@@ -23,6 +28,15 @@ public:
     // The start: language from the locale, English texts when needed, then the item file: its
     // rows in the main list, or the setup wizard when there is none.
     void Event_Opening();
+
+    // The menu item "mnuAbout": shows the About box until it is closed. `index` is not used.
+    bool _mnuAbout_Action(int index);
+    // The menu item "mnuCheckUpdate": asks the update server whether a newer version exists.
+    bool _mnuCheckUpdate_Action();
+
+    // The menus that every window's menu bar shows.
+    MainMenuBar& MenuBar() { return *mainMenuBar_; }
+    void SetUpdateServer(UpdateServer updates) { updates_ = std::move(updates); }
 
     // Deletes the window when the application object ends, while Qt can still release it.
     void KeepUntilExit(QWidget& window);
@@ -42,8 +56,12 @@ private:
     void ShowItemFile(const ItemFileOutcome& outcome);
     void ShowStartMessage(const QString& text);
 
+    void BindMenuCommands();
+
     QList<QPointer<QWidget>> keptWindows_;
     ChildReaper reaper_;
+    UpdateServer updates_;
+    std::unique_ptr<MainMenuBar> mainMenuBar_;
 };
 
 } // namespace lunavel

@@ -18,6 +18,8 @@ public:
     static Window1& Instance();
 
     ItemListBox& ListBox1() const { return *listBox1_; }
+    // The area below the menu bar, 700 by 380, in which the controls sit.
+    QWidget& Content() const { return *content_; }
 
     // A press in a cell of the list: "—" can remove once the list holds rows.
     void ListBox1_CellPressed(int row, int column);
@@ -27,11 +29,13 @@ public:
 private:
     Window1();
 
+    void BuildMenuBarAndContent();
     void BuildLayout();
     void Label1_Opening();
     void Label3_Opening();
     void CentreOnScreen();
 
+    QWidget* content_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;

@@ -50,7 +50,9 @@ bool PressButton(QWidget& modal, const QString& button) {
 }
 
 ModalAnswerer::ModalAnswerer(QString button, int count)
-    : button_(std::move(button)), count_(count) {
+    : ModalAnswerer(QStringList(count, button)) {}
+
+ModalAnswerer::ModalAnswerer(QStringList buttons) : buttons_(std::move(buttons)) {
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
     timer_.start();
@@ -59,21 +61,22 @@ ModalAnswerer::ModalAnswerer(QString button, int count)
 bool ModalAnswerer::wait(std::chrono::milliseconds deadline) {
     QElapsedTimer clock;
     clock.start();
-    while (answered_.size() < count_ && std::chrono::milliseconds(clock.elapsed()) < deadline) {
+    while (answered_.size() < buttons_.size() &&
+           std::chrono::milliseconds(clock.elapsed()) < deadline) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    return answered_.size() >= count_;
+    return answered_.size() >= buttons_.size();
 }
 
 void ModalAnswerer::poll() {
     QWidget* modal = QApplication::activeModalWidget();
     // The same widget can stay active for a moment after its button was pressed.
-    if (modal == nullptr || modal == last_ || answered_.size() >= count_) {
+    if (modal == nullptr || modal == last_ || answered_.size() >= buttons_.size()) {
         return;
     }
     last_ = modal;
     ModalRecord record = RecordModal(*modal);
-    record.pressed = PressButton(*modal, button_);
+    record.pressed = PressButton(*modal, buttons_.at(answered_.size()));
     answered_.append(record);
 }
 

@@ -15,10 +15,10 @@ struct ModalRecord {
     QString className; // "QMessageBox", "QFileDialog", ...
     QString objectName;
     QString title;
-    QStringList texts;    // the non-empty texts of its labels, in child order
+    QStringList texts;     // the non-empty texts of its labels, in child order
     bool plainText = true; // every one of those labels shows its text as it is, never as markup
-    QStringList buttons;  // the texts of its buttons, mnemonics removed
-    bool pressed = false; // false when no button matched and the widget was rejected instead
+    QStringList buttons;   // the texts of its buttons, mnemonics removed
+    bool pressed = false;  // false when no button matched and the widget was rejected instead
 };
 
 // The texts and buttons a modal widget shows now.
@@ -34,6 +34,8 @@ bool PressButton(QWidget& modal, const QString& button);
 class ModalAnswerer : public QObject {
 public:
     explicit ModalAnswerer(QString button, int count = 1);
+    // Answers as many modals as there are buttons, the first with the first button, and so on.
+    explicit ModalAnswerer(QStringList buttons);
 
     // Every modal answered so far, in order.
     const QList<ModalRecord>& answered() const { return answered_; }
@@ -43,8 +45,7 @@ public:
 private:
     void poll();
 
-    QString button_;
-    int count_;
+    QStringList buttons_;
     QTimer timer_;
     QPointer<QWidget> last_;
     QList<ModalRecord> answered_;
