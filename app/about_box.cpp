@@ -104,7 +104,9 @@ bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Leave:
         Label_url_MouseExit();
         return false;
+    // The second press of a quick pair arrives as a double click: it is a press all the same.
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
         Label_url_MouseDown();
         return true;
     default:

@@ -23,6 +23,12 @@ QByteArray FileBytes(const std::filesystem::path& path) {
     return file.readAll();
 }
 
+void Send(QTcpSocket& socket, const QByteArray& bytes) {
+    socket.write(bytes);
+    socket.setProperty("closedByUs", true);
+    socket.disconnectFromHost();
+}
+
 } // namespace
 
 QByteArray HttpResponse(int status, const QByteArray& body, const QByteArray& extraHeaders) {
@@ -58,6 +64,14 @@ LocalHttpServer::~LocalHttpServer() = default;
 
 void LocalHttpServer::answer(const QByteArray& path, HttpAnswer answer) {
     answers_.insert(path, std::move(answer));
+}
+
+void LocalHttpServer::releaseHeld() {
+    for (const auto& [socket, bytes] : std::exchange(held_, {})) {
+        if (socket != nullptr) {
+            Send(*socket, bytes);
+        }
+    }
 }
 
 QUrl LocalHttpServer::base() const {
@@ -99,9 +113,10 @@ void LocalHttpServer::readRequest(QTcpSocket& socket, QByteArray& received) {
         answers_.value(path, HttpAnswer{HttpAnswer::Kind::Bytes, HttpResponse(404, "Not found")});
     switch (answer.kind) {
     case HttpAnswer::Kind::Bytes:
-        socket.write(answer.bytes);
-        socket.setProperty("closedByUs", true);
-        socket.disconnectFromHost();
+        Send(socket, answer.bytes);
+        break;
+    case HttpAnswer::Kind::Held:
+        held_.append({&socket, answer.bytes});
         break;
     case HttpAnswer::Kind::Never:
         break;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QStringList>
 #include <QUrl>
@@ -23,6 +24,7 @@ struct HttpAnswer {
     enum class Kind {
         Bytes,   // sends `bytes` and closes the connection
         Never,   // reads the request and stays silent
+        Held,    // sends `bytes` once the test releases the held requests
         Endless, // sends the headers in `bytes`, then a body of digits for as long as the client
                  // reads
     };
@@ -38,6 +40,8 @@ public:
     ~LocalHttpServer() override;
 
     void answer(const QByteArray& path, HttpAnswer answer);
+    // Sends their answers to the requests held so far.
+    void releaseHeld();
     // "http://127.0.0.1:<port>", or https.
     QUrl base() const;
 
@@ -59,6 +63,7 @@ private:
     bool tls_ = false;
     QHash<QByteArray, HttpAnswer> answers_;
     QStringList requests_;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
     qint64 endlessBytesSent_ = 0;
     int closedByClient_ = 0;
     int handshakesStarted_ = 0;
