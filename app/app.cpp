@@ -6,9 +6,13 @@
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
+#include "pictures.h"
 #include "plain_message_box.h"
 #include "texts.h"
 #include "wizard/window2.h"
+
+#include <QPushButton>
+#include <QSessionManager>
 
 namespace lunavel {
 namespace {
@@ -20,12 +24,24 @@ QString UnreadableMessage(bool french) {
                                    "empty.\n\n");
 }
 
+QString SaveFailedOnQuitText(bool french) {
+    return french
+               ? QStringLiteral("Les modifications n'ont pas pu être enregistrées. Lunavel reste "
+                                "ouvert pour que vous puissiez les enregistrer à nouveau.")
+               : QStringLiteral("Your changes could not be saved. Lunavel stays open so that "
+                                "you can save them again.");
+}
+
 } // namespace
 
 App::App(int& argc, char** argv, UpdateServer updates)
     : QApplication(argc, argv), updates_(std::move(updates)) {
     setApplicationName(QStringLiteral("Lunavel"));
     setApplicationVersion(QStringLiteral(LUNAVEL_VERSION));
+    setDesktopFileName(QStringLiteral("Lunavel"));
+    setWindowIcon(NamedPicture(QStringLiteral("icon_32x322x")));
+    connect(this, &QGuiApplication::commitDataRequest, this, &App::Event_SessionEnding,
+            Qt::DirectConnection);
     mainMenuBar_ = std::make_unique<MainMenuBar>();
     BindMenuCommands();
 }
@@ -39,6 +55,7 @@ App::~App() {
 
 void App::BindMenuCommands() {
     MainMenuBar& menus = *mainMenuBar_;
+    menus.Bind(u"FileQuit", [this] { Quit(); });
     menus.Bind(u"mnuAbout", [this] { _mnuAbout_Action(1); });
     menus.Bind(u"mnuCheckUpdate", [this] { _mnuCheckUpdate_Action(); });
 }
@@ -56,6 +73,59 @@ bool App::_mnuCheckUpdate_Action() {
 
 void App::KeepUntilExit(QWidget& window) {
     keptWindows_.append(&window);
+}
+
+bool App::Event_CancelClosing() {
+    if (SavedChange || !AskToSaveBeforeQuitting()) {
+        return false;
+    }
+    const Status saved = Window1::Instance().SaveItems();
+    if (saved) {
+        return false;
+    }
+    PlainMessageBox message(QMessageBox::Warning, QString(), SaveFailedOnQuitText(LangFR),
+                            QMessageBox::Ok, &Window1::Instance());
+    message.setInformativeText(QString::fromStdString(saved.error()));
+    message.exec();
+    return true;
+}
+
+// True when the person chose to save.
+bool App::AskToSaveBeforeQuitting() const {
+    PlainMessageBox question(
+        QMessageBox::Warning, QString(),
+        LangFR ? QStringLiteral("Voulez-vous enregistrer les modifications avant de quitter ?")
+               : QStringLiteral("Do you want to save changes before exiting?"),
+        QMessageBox::NoButton, &Window1::Instance());
+    question.setObjectName(QStringLiteral("QuitConfirmation"));
+    question.setInformativeText(
+        LangFR ? QStringLiteral("Si vous ne les enregistrez pas, vos modifications seront perdues.")
+               : QStringLiteral("If you do not save them, your changes will be lost."));
+    QPushButton* save = question.addButton(LangFR ? QStringLiteral("Oui") : QStringLiteral("Yes"),
+                                           QMessageBox::YesRole);
+    question.addButton(LangFR ? QStringLiteral("Non") : QStringLiteral("No"), QMessageBox::NoRole);
+    question.setDefaultButton(save);
+    question.exec();
+    return question.clickedButton() == save;
+}
+
+bool App::ConfirmQuit() {
+    return quitConfirmed_ || !Event_CancelClosing();
+}
+
+void App::Quit() {
+    Window1::Instance().close();
+}
+
+void App::Event_SessionEnding(QSessionManager& manager) {
+    if (SavedChange || !manager.allowsInteraction()) {
+        return;
+    }
+    quitConfirmed_ = !Event_CancelClosing();
+    if (!quitConfirmed_) {
+        manager.cancel();
+    }
+    manager.release();
 }
 
 void App::Event_Opening() {

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <memory>
 
+class QSessionManager;
+
 namespace lunavel {
 
 class MainMenuBar;
@@ -28,6 +30,17 @@ public:
     // The start: language from the locale, English texts when needed, then the item file: its
     // rows in the main list, or the setup wizard when there is none.
     void Event_Opening();
+
+    // Before the program ends with unsaved edits: asks whether to save them. True cancels the
+    // quit, which happens only when the chosen save failed, so that no edit is lost.
+    bool Event_CancelClosing();
+
+    // Whether the program may end now: asks through Event_CancelClosing unless the end of the
+    // desktop session has already asked.
+    bool ConfirmQuit();
+
+    // Ends the program as closing the main window does, quit confirmation first.
+    void Quit();
 
     // The menu item "mnuAbout": shows the About box until it is closed. `index` is not used.
     bool _mnuAbout_Action(int index);
@@ -55,11 +68,16 @@ public:
 private:
     void ShowItemFile(const ItemFileOutcome& outcome);
     void ShowStartMessage(const QString& text);
+    // The desktop session is ending: the same question as a quit, when the session lets us ask.
+    void Event_SessionEnding(QSessionManager& manager);
+    bool AskToSaveBeforeQuitting() const;
 
     void BindMenuCommands();
 
     QList<QPointer<QWidget>> keptWindows_;
     ChildReaper reaper_;
+    // Set once the session's end was answered: the windows then close without asking again.
+    bool quitConfirmed_ = false;
     UpdateServer updates_;
     std::unique_ptr<MainMenuBar> mainMenuBar_;
 };

@@ -172,6 +172,18 @@ std::string UnescapeStoredPath(std::string_view stored) {
     return path;
 }
 
+std::string EscapeStoredPath(std::string_view plain) {
+    std::string stored;
+    stored.reserve(plain.size());
+    for (const char c : plain) {
+        if (c == ' ') {
+            stored += '\\';
+        }
+        stored += c;
+    }
+    return stored;
+}
+
 ItemFileOutcome ParseItemDocument(std::string_view text) {
     if (auto refused = RefuseNonXml(text)) {
         return *refused;

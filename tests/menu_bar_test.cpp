@@ -169,6 +169,36 @@ TEST_F(MenuBarTest, ControlIOpensTheAboutBoxFromTheMainWindow) {
     EXPECT_EQ(shown, QStringLiteral("AboutBox"));
 }
 
+// The Quit item and Control+Q go through the quit confirmation, which asks only about unsaved
+// edits; the window then closes, which ends the program.
+TEST_F(MenuBarTest, QuitAsksAboutUnsavedEditsFirst) {
+    WriteItems("");
+    for (const bool byKeyboard : {false, true}) {
+        for (const bool saved : {true, false}) {
+            SCOPED_TRACE(std::string(byKeyboard ? "Control+Q" : "the item") +
+                         (saved ? ", saved" : ", unsaved"));
+            delete &Window1::Instance();
+            Start();
+            ShowActiveWindow();
+            App::Instance().SavedChange = saved;
+            ModalAnswerer answerer(QStringLiteral("Non"));
+
+            if (byKeyboard) {
+                QTest::keyClick(&Window1::Instance(), Qt::Key_Q, Qt::ControlModifier);
+            } else {
+                Item("FileQuit").trigger();
+            }
+
+            QTest::qWait(50);
+            EXPECT_FALSE(Window1::Instance().isVisible());
+            ASSERT_EQ(answerer.answered().size(), saved ? 0 : 1);
+            if (!saved) {
+                EXPECT_EQ(answerer.answered()[0].objectName, QStringLiteral("QuitConfirmation"));
+            }
+        }
+    }
+}
+
 TEST_F(MenuBarTest, TheUpdateItemRunsTheUpdateCheck) {
     LocalHttpServer server;
     server.answer("/auto-update/lnv!/version.txt",

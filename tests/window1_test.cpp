@@ -225,7 +225,9 @@ TEST_F(Window1Test, TogglingAHideBoxMarksTheListUnsaved) {
     EXPECT_EQ(ItemRecordsFromRows(List()).at(0).masked, false);
 }
 
-TEST_F(Window1Test, TheListAcceptsDragsOfApplicationsOnly) {
+// A file manager cannot tell applications apart while dragging, so any local file is taken and
+// the drop sorts them out.
+TEST_F(Window1Test, TheListAcceptsDragsThatCarryLocalFiles) {
     const auto apps = home_.root() / "apps";
     WriteDesktopEntry(apps / "editor.desktop", "true");
     WriteScript(apps / "tool.AppImage", "exit 0");
@@ -244,13 +246,14 @@ TEST_F(Window1Test, TheListAcceptsDragsOfApplicationsOnly) {
         {"desktop entry", {local(apps / "editor.desktop")}, true},
         {"executable", {local(apps / "tool.AppImage")}, true},
         {"two applications", {local(apps / "editor.desktop"), local(apps / "tool.AppImage")}, true},
-        {"application and text",
-         {local(apps / "editor.desktop"), local(apps / "notes.txt")},
-         false},
-        {"link entry", {local(apps / "link.desktop")}, false},
-        {"entry whose folder loops", {local(apps / "looping.desktop")}, false},
-        {"folder", {local(apps)}, false},
-        {"missing file", {local(apps / "gone.desktop")}, false},
+        {"application and text", {local(apps / "editor.desktop"), local(apps / "notes.txt")}, true},
+        {"link entry", {local(apps / "link.desktop")}, true},
+        {"entry whose folder loops", {local(apps / "looping.desktop")}, true},
+        {"folder", {local(apps)}, true},
+        {"missing file", {local(apps / "gone.desktop")}, true},
+        {"web address and a file",
+         {QUrl(QStringLiteral("https://example.org/app.desktop")), local(apps / "notes.txt")},
+         true},
         {"web address", {QUrl(QStringLiteral("https://example.org/app.desktop"))}, false},
         {"no files", {}, false},
     };

@@ -448,8 +448,8 @@ struct NotOpenedCase {
 
 TEST_F(Wizard, OpenPreferencesSaysSoInTheUsersLanguageWhenNothingCanBeOpened) {
     const std::vector<NotOpenedCase> cases{
-        {true, "Les réglages des éléments d'ouverture n'ont pas pu être ouverts."},
-        {false, "The login items settings could not be opened."},
+        {true, "Les applications au démarrage n'ont pas pu être ouvertes."},
+        {false, "Startup Applications could not be opened."},
     };
     // The reason names the autostart folder, and markup in a path is shown as it is.
     const auto config = home_.root() / "<b>config</b>";

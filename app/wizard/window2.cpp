@@ -5,6 +5,7 @@
 #include "mainwindow/window1.h"
 #include "picture_canvas.h"
 #include "plain_message_box.h"
+#include "startup_applications.h"
 #include "system_services.h"
 #include "texts.h"
 
@@ -180,19 +181,7 @@ void Window2::Btn_Cancel_Pressed() {
 }
 
 void Window2::Btn_OpenPreferences_Pressed() {
-    const Status opened =
-        OpenLoginItemsSettings([](pid_t tool) { App::Instance().ReapWhenEnded(tool); });
-    if (opened) {
-        return;
-    }
-    const bool french = App::Instance().LangFR;
-    PlainMessageBox message(
-        QMessageBox::Warning, QString(),
-        french ? QStringLiteral("Les réglages des éléments d'ouverture n'ont pas pu être ouverts.")
-               : QStringLiteral("The login items settings could not be opened."),
-        QMessageBox::Ok, this);
-    message.setInformativeText(QString::fromStdString(opened.error()));
-    message.exec();
+    OpenStartupApplications(this);
 }
 
 void Window2::Event_MouseEnter() {

@@ -42,6 +42,10 @@ Status WriteItemFile(const std::vector<ItemRecord>& records);
 
 std::string UnescapeStoredPath(std::string_view stored);
 
+// The stored form of a plain path chosen by the user: a backslash before each space. A path that
+// holds a backslash itself cannot be stored, since readers delete every backslash.
+std::string EscapeStoredPath(std::string_view plain);
+
 // The pure halves of reading and writing, for tests, fuzzing and benchmarks.
 ItemFileOutcome ParseItemDocument(std::string_view text);
 std::string SerializeItemDocument(const std::vector<ItemRecord>& records);

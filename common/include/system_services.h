@@ -133,6 +133,10 @@ private:
 // True for a desktop entry of an application that can run here, or an executable regular file.
 bool IsApplication(const std::filesystem::path& item);
 
+// The name a list shows for an application: a desktop entry's Name, else the file name without
+// its extension.
+std::string ApplicationDisplayName(const std::filesystem::path& item);
+
 // The program that a bare name or a path stands for, looked up in PATH as execvp would.
 std::optional<std::filesystem::path> FindProgram(const std::string& name);
 
