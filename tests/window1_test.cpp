@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -92,13 +93,20 @@ TEST_F(Window1Test, ControlsSitWhereTheLayoutPutsThem) {
     ShowWindow();
 
     Window1& window = Window1::Instance();
-    EXPECT_EQ(window.size(), QSize(700, 380));
+    // The controls sit in a content area of 700 by 380 right below the menu bar.
+    const auto* menuBar = window.findChild<QMenuBar*>(QStringLiteral("MainMenuBar"));
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(menuBar->geometry(), QRect(0, 0, 700, menuBar->height()));
+    EXPECT_GT(menuBar->height(), 0);
+    EXPECT_EQ(window.Content().geometry(), QRect(0, menuBar->height(), 700, 380));
+    EXPECT_EQ(window.size(), QSize(700, menuBar->height() + 380));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     for (const auto& control : layout) {
         const QWidget* widget = FindControl(window, QString::fromLatin1(control.name));
         ASSERT_NE(widget, nullptr) << control.name;
+        EXPECT_EQ(widget->parentWidget(), &window.Content()) << control.name;
         EXPECT_EQ(widget->geometry(), control.geometry) << control.name;
         EXPECT_EQ(widget->isEnabled(), control.enabled) << control.name;
         EXPECT_TRUE(widget->toolTip().isEmpty()) << control.name;

@@ -56,6 +56,15 @@ ModalAnswerer::Answer Press(const QString& button) {
 ModalAnswerer::ModalAnswerer(QString button, int count)
     : ModalAnswerer(std::vector<Answer>(static_cast<std::size_t>(count), Press(button))) {}
 
+ModalAnswerer::ModalAnswerer(const QStringList& buttons)
+    : ModalAnswerer([&buttons] {
+          std::vector<Answer> answers;
+          for (const QString& button : buttons) {
+              answers.push_back(Press(button));
+          }
+          return answers;
+      }()) {}
+
 ModalAnswerer::ModalAnswerer(std::vector<Answer> answers)
     : answers_(std::move(answers)), count_(static_cast<int>(answers_.size())) {
     timer_.setInterval(10);
@@ -66,7 +75,8 @@ ModalAnswerer::ModalAnswerer(std::vector<Answer> answers)
 bool ModalAnswerer::wait(std::chrono::milliseconds deadline) {
     QElapsedTimer clock;
     clock.start();
-    while (answered_.size() < count_ && std::chrono::milliseconds(clock.elapsed()) < deadline) {
+    while (answered_.size() < count_ &&
+           std::chrono::milliseconds(clock.elapsed()) < deadline) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return answered_.size() >= count_;

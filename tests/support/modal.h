@@ -41,6 +41,8 @@ public:
     explicit ModalAnswerer(QString button, int count = 1);
     // One answer for each modal in turn.
     explicit ModalAnswerer(std::vector<Answer> answers);
+    // Answers as many modals as there are buttons, the first with the first button, and so on.
+    explicit ModalAnswerer(const QStringList& buttons);
 
     // Every modal answered so far, in order.
     const QList<ModalRecord>& answered() const { return answered_; }
