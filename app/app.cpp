@@ -1,12 +1,18 @@
 #include "app.h"
 
+#include "about_box.h"
 #include "locale_probe.h"
+#include "main_menu_bar.h"
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
+#include "pictures.h"
 #include "plain_message_box.h"
 #include "texts.h"
 #include "wizard/window2.h"
+
+#include <QPushButton>
+#include <QSessionManager>
 
 namespace lunavel {
 namespace {
@@ -18,11 +24,26 @@ QString UnreadableMessage(bool french) {
                                    "empty.\n\n");
 }
 
+QString SaveFailedOnQuitText(bool french) {
+    return french
+               ? QStringLiteral("Les modifications n'ont pas pu être enregistrées. Lunavel reste "
+                                "ouvert pour que vous puissiez les enregistrer à nouveau.")
+               : QStringLiteral("Your changes could not be saved. Lunavel stays open so that "
+                                "you can save them again.");
+}
+
 } // namespace
 
-App::App(int& argc, char** argv) : QApplication(argc, argv) {
+App::App(int& argc, char** argv, UpdateServer updates)
+    : QApplication(argc, argv), updates_(std::move(updates)) {
     setApplicationName(QStringLiteral("Lunavel"));
     setApplicationVersion(QStringLiteral(LUNAVEL_VERSION));
+    setDesktopFileName(QStringLiteral("Lunavel"));
+    setWindowIcon(NamedPicture(QStringLiteral("icon_32x322x")));
+    connect(this, &QGuiApplication::commitDataRequest, this, &App::Event_SessionEnding,
+            Qt::DirectConnection);
+    mainMenuBar_ = std::make_unique<MainMenuBar>();
+    BindMenuCommands();
 }
 
 App::~App() {
@@ -32,8 +53,79 @@ App::~App() {
     }
 }
 
+void App::BindMenuCommands() {
+    MainMenuBar& menus = *mainMenuBar_;
+    menus.Bind(u"FileQuit", [this] { Quit(); });
+    menus.Bind(u"mnuAbout", [this] { _mnuAbout_Action(1); });
+    menus.Bind(u"mnuCheckUpdate", [this] { _mnuCheckUpdate_Action(); });
+}
+
+bool App::_mnuAbout_Action(int /*index*/) {
+    AboutBox box(activeWindow());
+    box.exec();
+    return true;
+}
+
+bool App::_mnuCheckUpdate_Action() {
+    CheckForUpdate(updates_, QStringLiteral(LUNAVEL_VERSION), activeWindow());
+    return true;
+}
+
 void App::KeepUntilExit(QWidget& window) {
     keptWindows_.append(&window);
+}
+
+bool App::Event_CancelClosing() {
+    if (SavedChange || !AskToSaveBeforeQuitting()) {
+        return false;
+    }
+    const Status saved = Window1::Instance().SaveItems();
+    if (saved) {
+        return false;
+    }
+    PlainMessageBox message(QMessageBox::Warning, QString(), SaveFailedOnQuitText(LangFR),
+                            QMessageBox::Ok, &Window1::Instance());
+    message.setInformativeText(QString::fromStdString(saved.error()));
+    message.exec();
+    return true;
+}
+
+// True when the person chose to save.
+bool App::AskToSaveBeforeQuitting() const {
+    PlainMessageBox question(
+        QMessageBox::Warning, QString(),
+        LangFR ? QStringLiteral("Voulez-vous enregistrer les modifications avant de quitter ?")
+               : QStringLiteral("Do you want to save changes before exiting?"),
+        QMessageBox::NoButton, &Window1::Instance());
+    question.setObjectName(QStringLiteral("QuitConfirmation"));
+    question.setInformativeText(
+        LangFR ? QStringLiteral("Si vous ne les enregistrez pas, vos modifications seront perdues.")
+               : QStringLiteral("If you do not save them, your changes will be lost."));
+    QPushButton* save = question.addButton(LangFR ? QStringLiteral("Oui") : QStringLiteral("Yes"),
+                                           QMessageBox::YesRole);
+    question.addButton(LangFR ? QStringLiteral("Non") : QStringLiteral("No"), QMessageBox::NoRole);
+    question.setDefaultButton(save);
+    question.exec();
+    return question.clickedButton() == save;
+}
+
+bool App::ConfirmQuit() {
+    return quitConfirmed_ || !Event_CancelClosing();
+}
+
+void App::Quit() {
+    Window1::Instance().close();
+}
+
+void App::Event_SessionEnding(QSessionManager& manager) {
+    if (SavedChange || !manager.allowsInteraction()) {
+        return;
+    }
+    quitConfirmed_ = !Event_CancelClosing();
+    if (!quitConfirmed_) {
+        manager.cancel();
+    }
+    manager.release();
 }
 
 void App::Event_Opening() {

@@ -172,10 +172,10 @@ std::string UnescapeStoredPath(std::string_view stored) {
     return path;
 }
 
-std::string EscapeStoredPath(std::string_view path) {
+std::string EscapeStoredPath(std::string_view plain) {
     std::string stored;
-    stored.reserve(path.size() + static_cast<std::size_t>(std::ranges::count(path, ' ')));
-    for (const char c : path) {
+    stored.reserve(plain.size());
+    for (const char c : plain) {
         if (c == ' ') {
             stored += '\\';
         }

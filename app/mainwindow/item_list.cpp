@@ -1,10 +1,14 @@
 #include "item_list.h"
 
 #include "file_icon.h"
+#include "item_list_box.h"
 #include "pictures.h"
 #include "system_services.h"
 
+#include <QFile>
+#include <QPixmap>
 #include <QTreeWidget>
+#include <optional>
 
 namespace lunavel {
 namespace {
@@ -12,34 +16,75 @@ namespace {
 constexpr Qt::ItemFlags kRowFlags =
     Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 
+QIcon ApplicationPicture(const QString& storedPath) {
+    const std::filesystem::path path = UnescapeStoredPath(storedPath.toStdString());
+    QIcon icon = path.empty() ? QIcon() : FileIcon(path);
+    return icon.isNull() ? NamedPicture(QStringLiteral("cross")) : icon;
+}
+
+// Holds the icon's place, so that the names do not move when the icons come.
+const QIcon& PlaceholderIcon() {
+    static const QIcon placeholder = [] {
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        return QIcon(blank);
+    }();
+    return placeholder;
+}
+
+// A row whose icon is looked up the first time the list draws it: a long list starts without
+// reading the files of the rows that are out of view.
+class ItemListRow : public QTreeWidgetItem {
+public:
+    explicit ItemListRow(RowPicture picture) : picture_(picture) {}
+
+    QVariant data(int column, int role) const override {
+        if (column == kNameColumn && role == Qt::DecorationRole &&
+            picture_ == RowPicture::ApplicationIcon) {
+            const auto* list = qobject_cast<const ItemListBox*>(treeWidget());
+            if (!icon_ && list != nullptr && !list->iconsShown()) {
+                return PlaceholderIcon();
+            }
+            if (!icon_) {
+                icon_ = ApplicationPicture(StoredPathOfRow(*this));
+            }
+            return *icon_;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    RowPicture picture_;
+    mutable std::optional<QIcon> icon_;
+};
+
 QTreeWidgetItem* MakeRow(const ItemRow& row) {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new ItemListRow(row.picture);
     item->setFlags(kRowFlags);
     item->setText(kNameColumn, row.name);
     item->setText(kTypeColumn, row.type);
     item->setData(kNameColumn, kStoredPathRole, row.storedPath);
-    item->setIcon(kNameColumn, row.picture);
     item->setCheckState(kHideColumn, row.masked ? Qt::Checked : Qt::Unchecked);
     return item;
-}
-
-QIcon LoadedItemPicture(const std::string& storedPath) {
-    const std::filesystem::path path = UnescapeStoredPath(storedPath);
-    QIcon icon = path.empty() ? QIcon() : FileIcon(path);
-    return icon.isNull() ? NamedPicture(QStringLiteral("cross")) : icon;
 }
 
 } // namespace
 
 ItemRow RowForLoadedItem(const ItemRecord& record) {
     return {QString::fromStdString(record.appname), kApplicationType,
-            QString::fromStdString(record.path), record.masked, LoadedItemPicture(record.path)};
+            QString::fromStdString(record.path), record.masked, RowPicture::ApplicationIcon};
+}
+
+ItemRow RowForApplication(const std::filesystem::path& application) {
+    return {QString::fromStdString(ApplicationDisplayName(application)), kApplicationType,
+            QString::fromStdString(EscapeStoredPath(application.string())), false,
+            RowPicture::ApplicationIcon};
 }
 
 ItemRow RowForImportedItem(const std::filesystem::path& file) {
     return {QString::fromStdString(ApplicationDisplayName(file)),
             IsApplication(file) ? kApplicationType : QString(),
-            QString::fromStdString(EscapeStoredPath(file.string())), false, QIcon()};
+            QString::fromStdString(EscapeStoredPath(file.string())), false, RowPicture::None};
 }
 
 void AppendItemRows(QTreeWidget& list, const QList<ItemRow>& rows) {
@@ -72,8 +117,25 @@ std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list) {
     return records;
 }
 
+Status WriteItemRows(const QTreeWidget& list) {
+    return WriteItemFile(ItemRecordsFromRows(list));
+}
+
 QString StoredPathOfRow(const QTreeWidgetItem& row) {
     return row.data(kNameColumn, kStoredPathRole).toString();
+}
+
+QString ItemIdentity(const QString& storedPath) {
+    return QString::fromStdString(UnescapeStoredPath(storedPath.toStdString())).toCaseFolded();
+}
+
+QSet<QString> ListedIdentities(const QTreeWidget& list) {
+    QSet<QString> identities;
+    identities.reserve(list.topLevelItemCount());
+    for (int index = 0; index < list.topLevelItemCount(); ++index) {
+        identities.insert(ItemIdentity(StoredPathOfRow(*list.topLevelItem(index))));
+    }
+    return identities;
 }
 
 } // namespace lunavel

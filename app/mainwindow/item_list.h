@@ -1,9 +1,10 @@
 #pragma once
 
 #include "item_file.h"
+#include "status.h"
 
-#include <QIcon>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <filesystem>
 #include <vector>
@@ -22,18 +23,28 @@ inline constexpr int kStoredPathRole = Qt::UserRole;
 // The type text of an application's row.
 inline const QString kApplicationType = QStringLiteral("Application");
 
+// What a row shows beside its name.
+enum class RowPicture {
+    None,
+    // The icon of the application at the row's path, or `cross` when nothing is there any more;
+    // looked up when the row first comes into view.
+    ApplicationIcon,
+};
+
 // What one row of the item list shows and keeps.
 struct ItemRow {
     QString name;
     QString type;       // kApplicationType, or empty for an imported item that is no application
     QString storedPath; // exactly as the item file holds it: the row's identity
     bool masked = false;
-    QIcon picture; // shown only, never saved; null for none
+    RowPicture picture = RowPicture::None; // shown only, never saved
 };
 
-// A loaded item's row: "Application", and the application's icon, or `cross` when nothing
-// exists at its path any more.
+// A loaded item's row: "Application" and the application's icon.
 ItemRow RowForLoadedItem(const ItemRecord& record);
+
+// The row of an application the user adds: its display name, its stored path, an unticked box.
+ItemRow RowForApplication(const std::filesystem::path& application);
 
 // An item imported from the desktop's startup applications: its display name, "Application" when
 // it is one, its path in stored form, hide box unticked, no picture.
@@ -49,6 +60,16 @@ void ShowLoadedItems(QTreeWidget& list, const std::vector<ItemRecord>& records);
 // One record per row, in row order: name, stored path unchanged, hide box.
 std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list);
 
+// Writes the rows, in their order, to the item file.
+Status WriteItemRows(const QTreeWidget& list);
+
 QString StoredPathOfRow(const QTreeWidgetItem& row);
+
+// What makes two stored paths the same item: the plain path, whatever its backslashes, in any
+// letter case.
+QString ItemIdentity(const QString& storedPath);
+
+// The identities of every row of the list.
+QSet<QString> ListedIdentities(const QTreeWidget& list);
 
 } // namespace lunavel

@@ -1,12 +1,11 @@
 #include "item_list_box.h"
 
 #include "item_list.h"
-#include "system_services.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
-#include <algorithm>
 
 namespace lunavel {
 
@@ -53,27 +52,69 @@ void ItemListBox::FitColumns() {
 }
 
 void ItemListBox::dragEnterEvent(QDragEnterEvent* event) {
-    dragAccepted_ = event->mimeData() != nullptr && CarriesOnlyApplications(*event->mimeData());
-    if (dragAccepted_) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void ItemListBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (dragAccepted_) {
+    if (event->mimeData() != nullptr && !LocalFiles(*event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     } else {
         event->ignore();
     }
 }
 
-bool CarriesOnlyApplications(const QMimeData& data) {
-    const QList<QUrl> urls = data.urls();
-    return !urls.isEmpty() && std::ranges::all_of(urls, [](const QUrl& url) {
-        return url.isLocalFile() && IsApplication(url.toLocalFile().toStdString());
-    });
+void ItemListBox::dropEvent(QDropEvent* event) {
+    const QList<QUrl> files =
+        event->mimeData() != nullptr ? LocalFiles(*event->mimeData()) : QList<QUrl>{};
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this, [this, files] { emit filesDropped(files); }, Qt::QueuedConnection);
+}
+
+void ItemListBox::keyPressEvent(QKeyEvent* event) {
+    QTreeWidgetItem* row = currentItem();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && row != nullptr) {
+        row->setCheckState(kHideColumn, row->checkState(kHideColumn) == Qt::Checked ? Qt::Unchecked
+                                                                                    : Qt::Checked);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+// Qt makes the first row current whenever the list gains the focus without one; shown that way
+// at start it looks chosen. Only keyboard navigation makes a row current.
+void ItemListBox::focusInEvent(QFocusEvent* event) {
+    const bool hadCurrent = currentIndex().isValid();
+    QTreeWidget::focusInEvent(event);
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason ||
+                            event->reason() == Qt::BacktabFocusReason ||
+                            event->reason() == Qt::ShortcutFocusReason;
+    if (!hadCurrent && !byKeyboard) {
+        selectionModel()->clearCurrentIndex();
+    }
+}
+
+bool ItemListBox::viewportEvent(QEvent* event) {
+    const bool handled = QTreeWidget::viewportEvent(event);
+    if (event->type() == QEvent::Paint && !iconsShown_) {
+        iconsShown_ = true;
+        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    }
+    return handled;
+}
+
+QList<QUrl> LocalFiles(const QMimeData& data) {
+    QList<QUrl> files;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) {
+            files.append(url);
+        }
+    }
+    return files;
 }
 
 } // namespace lunavel

@@ -1,33 +1,48 @@
 #pragma once
 
+#include <QList>
 #include <QTreeWidget>
+#include <QUrl>
 
 class QMimeData;
 
 namespace lunavel {
 
 // The item list: a heading row and three columns at 50 %, 35 % and 15 % of its width that the
-// user cannot resize or reorder, one selected row at a time, no row dragging. It accepts a drag
-// only when every dragged item is a local application file.
+// user cannot resize or reorder, one selected row at a time, no row dragging. It takes any drag
+// that carries local files: a file manager cannot tell applications apart while dragging, so
+// the drop handler sorts them out. Space toggles the current row's hide box.
 class ItemListBox : public QTreeWidget {
     Q_OBJECT
 
 public:
     explicit ItemListBox(QWidget* parent);
 
+    // False until the list has been painted once: the window shows its rows first and their
+    // icons right after, since looking icons up takes longer than showing the names.
+    bool iconsShown() const { return iconsShown_; }
+
+signals:
+    // Emitted once the drop has ended, so that its handler may show messages without holding
+    // up the file manager that the files came from.
+    void filesDropped(const QList<QUrl>& files);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void FitColumns();
 
-    // Decided once per drag: looking into the files at every move would be wasted work.
-    bool dragAccepted_ = false;
+    bool iconsShown_ = false;
 };
 
-// True when the drag carries files and every one of them is a local application.
-bool CarriesOnlyApplications(const QMimeData& data);
+// The local files that a drag carries, in its order.
+QList<QUrl> LocalFiles(const QMimeData& data);
 
 } // namespace lunavel

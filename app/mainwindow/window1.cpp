@@ -1,16 +1,25 @@
 #include "window1.h"
 
 #include "app.h"
+#include "application_chooser.h"
 #include "controls.h"
 #include "item_list.h"
 #include "item_list_box.h"
+#include "main_menu_bar.h"
+#include "plain_message_box.h"
+#include "startup_applications.h"
+#include "system_services.h"
 #include "texts.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace lunavel {
 namespace {
@@ -18,6 +27,35 @@ namespace {
 constexpr Qt::WindowFlags kWindowKind = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                         Qt::WindowCloseButtonHint;
+
+QString DuplicateText(bool french) {
+    return french ? QStringLiteral("Désolé, un élément identique est déjà présent !")
+                  : QStringLiteral("Sorry, an identical item is already present!");
+}
+
+QString UnstorableText(bool french) {
+    return french ? QStringLiteral("Désolé, le chemin de cet élément contient une barre oblique "
+                                   "inversée (\\), qui ne peut pas être enregistrée.")
+                  : QStringLiteral("Sorry, the path of this item holds a backslash (\\), which "
+                                   "cannot be saved.");
+}
+
+QString NotApplicationText(bool french, bool chosen) {
+    // The chooser's refusal has no English form.
+    if (chosen) {
+        return QStringLiteral("Désolé, cet élément n'est pas une application !");
+    }
+    return french ? QStringLiteral("Désolé, seules les applications sont acceptées !")
+                  : QStringLiteral("Sorry, only apps are accepted!");
+}
+
+QString Plain(const std::filesystem::path& file) {
+    return QFile::decodeName(QByteArray::fromStdString(file.string()));
+}
+
+std::filesystem::path LocalPath(const QUrl& url) {
+    return QFile::encodeName(url.toLocalFile()).toStdString();
+}
 
 } // namespace
 
@@ -33,12 +71,17 @@ Window1& Window1::Instance() {
 Window1::Window1() : QWidget(nullptr, kWindowKind) {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Lunavel!"));
-    setFixedSize(700, 380);
+    BuildMenuBarAndContent();
     BuildLayout();
     PutCatalogueTexts(*this, true);
     Label1_Opening();
     Label3_Opening();
 
+    ConnectHandlers();
+    CentreOnScreen();
+}
+
+void Window1::ConnectHandlers() {
     connect(listBox1_, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int column) {
         ListBox1_CellPressed(listBox1_->indexOfTopLevelItem(item), column);
     });
@@ -48,18 +91,37 @@ Window1::Window1() : QWidget(nullptr, kWindowKind) {
             ListBox1_CellAction(listBox1_->indexOfTopLevelItem(item), column);
         }
     });
-    CentreOnScreen();
+    connect(listBox1_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem*, int) { ListBox1_DoublePressed(); });
+    connect(listBox1_, &ItemListBox::filesDropped, this, &Window1::ListBox1_DropObject);
+    connect(bevelButton1_, &QPushButton::clicked, this, &Window1::BevelButton1_Pressed);
+    connect(bevelButton2_, &QPushButton::clicked, this, &Window1::BevelButton2_Pressed);
+    connect(btnSaveItems_, &QPushButton::clicked, this, &Window1::Btn_SaveItems_Pressed);
+    connect(btnOpenSysPrefs_, &QPushButton::clicked, this, &Window1::Btn_OpenSysPrefs_Pressed);
+}
+
+// The window is as tall as the menu bar and the content together, and cannot be resized.
+void Window1::BuildMenuBarAndContent() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setMenuBar(App::Instance().MenuBar().NewBarFor(*this));
+    content_ = new QWidget(this);
+    content_->setFixedSize(700, 380);
+    layout->addWidget(content_);
 }
 
 void Window1::BuildLayout() {
-    label1_ = Place<QLabel>(*this, "Label1", {20, 20, 169, 20});
-    label2_ = Place<QLabel>(*this, "Label2", {20, 40, 560, 20});
-    listBox1_ = Place<ItemListBox>(*this, "ListBox1", {20, 79, 660, 200});
-    bevelButton1_ = Place<QPushButton>(*this, "BevelButton1", {20, 280, 23, 22});
-    bevelButton2_ = Place<QPushButton>(*this, "BevelButton2", {43, 280, 23, 22});
-    label3_ = Place<QLabel>(*this, "Label3", {78, 280, 602, 34});
-    btnOpenSysPrefs_ = Place<QPushButton>(*this, "Btn_OpenSysPrefs", {20, 340, 200, 20});
-    btnSaveItems_ = Place<QPushButton>(*this, "Btn_SaveItems", {500, 340, 180, 20});
+    QWidget& content = *content_;
+    label1_ = Place<QLabel>(content, "Label1", {20, 20, 169, 20});
+    label2_ = Place<QLabel>(content, "Label2", {20, 40, 560, 20});
+    listBox1_ = Place<ItemListBox>(content, "ListBox1", {20, 79, 660, 200});
+    bevelButton1_ = Place<QPushButton>(content, "BevelButton1", {20, 280, 23, 22});
+    bevelButton2_ = Place<QPushButton>(content, "BevelButton2", {43, 280, 23, 22});
+    label3_ = Place<QLabel>(content, "Label3", {78, 280, 602, 34});
+    btnOpenSysPrefs_ = Place<QPushButton>(content, "Btn_OpenSysPrefs", {20, 340, 200, 20});
+    btnSaveItems_ = Place<QPushButton>(content, "Btn_SaveItems", {500, 340, 180, 20});
 
     bevelButton1_->setText(QStringLiteral("+"));
     bevelButton2_->setText(QStringLiteral("\u2014"));
@@ -83,6 +145,7 @@ void Window1::Label3_Opening() {
 }
 
 void Window1::CentreOnScreen() {
+    layout()->activate();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -95,8 +158,172 @@ void Window1::ListBox1_CellPressed(int /*row*/, int /*column*/) {
 }
 
 void Window1::ListBox1_CellAction(int /*row*/, int /*column*/) {
+    ListEdited();
+}
+
+void Window1::ListEdited() {
     btnSaveItems_->setEnabled(true);
     App::Instance().SavedChange = false;
+}
+
+// Every dropped file is weighed on its own, against the list and the files of the same drop
+// already added, so the launcher never opens an application twice.
+void Window1::ListBox1_DropObject(const QList<QUrl>& files) {
+    if (files.isEmpty()) {
+        return;
+    }
+    QSet<QString> listed = ListedIdentities(*listBox1_);
+    QList<ItemRow> added;
+    for (const QUrl& url : files) {
+        const std::filesystem::path file = LocalPath(url);
+        const Candidate candidate = Weigh(file, listed);
+        if (candidate == Candidate::Application) {
+            added.append(RowForApplication(file));
+        }
+        if (candidate != Candidate::Listed) {
+            btnSaveItems_->setEnabled(true);
+        }
+        ShowRefusal(candidate, file, false);
+    }
+    AppendItemRows(*listBox1_, added);
+    App::Instance().SavedChange = false;
+}
+
+void Window1::BevelButton1_Pressed() {
+    const auto chosen = ChooseApplication(this, App::Instance().LangFR);
+    if (!chosen) {
+        return;
+    }
+    QSet<QString> listed = ListedIdentities(*listBox1_);
+    const Candidate candidate = Weigh(*chosen, listed);
+    if (candidate == Candidate::Application) {
+        AppendItemRows(*listBox1_, {RowForApplication(*chosen)});
+    }
+    ShowRefusal(candidate, *chosen, true);
+    if (candidate != Candidate::Listed) {
+        ListEdited();
+    }
+}
+
+Window1::Candidate Window1::Weigh(const std::filesystem::path& file, QSet<QString>& listed) {
+    const std::string plain = file.string();
+    if (plain.find('\\') != std::string::npos) {
+        return Candidate::Unstorable;
+    }
+    const QString identity = ItemIdentity(QString::fromStdString(plain));
+    if (listed.contains(identity)) {
+        return Candidate::Listed;
+    }
+    if (!IsApplication(file)) {
+        return Candidate::NotApplication;
+    }
+    listed.insert(identity);
+    return Candidate::Application;
+}
+
+void Window1::ShowRefusal(Candidate candidate, const std::filesystem::path& file, bool chosen) {
+    const bool french = App::Instance().LangFR;
+    switch (candidate) {
+    case Candidate::Application:
+        return;
+    case Candidate::Listed:
+        ShowMessage(DuplicateText(french), Plain(file));
+        return;
+    case Candidate::Unstorable:
+        ShowMessage(UnstorableText(french), Plain(file));
+        return;
+    case Candidate::NotApplication:
+        if (const auto refusal = PlanLaunch(file).error) {
+            ShowMessage(NotApplicationText(french, chosen),
+                        QString::fromStdString(ErrorDescription(*refusal)));
+        } else {
+            ShowMessage(NotApplicationText(french, chosen), Plain(file));
+        }
+        return;
+    }
+}
+
+void Window1::BevelButton2_Pressed() {
+    const QList<QTreeWidgetItem*> selected = listBox1_->selectedItems();
+    if (selected.isEmpty()) {
+        ShowMessage(App::Instance().LangFR
+                        ? QStringLiteral("Veuillez préalablement sélectionner un élément.")
+                        : QStringLiteral("Please select an item first."));
+        return;
+    }
+    delete selected.constFirst();
+    if (listBox1_->topLevelItemCount() == 0) {
+        bevelButton2_->setEnabled(false);
+    }
+    ListEdited();
+}
+
+void Window1::ListBox1_DoublePressed() {
+    const QList<QTreeWidgetItem*> selected = listBox1_->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const std::string path =
+        UnescapeStoredPath(StoredPathOfRow(*selected.constFirst()).toStdString());
+    const LaunchResult launched = LaunchApplication(path, kLaunchPlain);
+    if (launched) {
+        App::Instance().ReapWhenEnded(launched.pid);
+        return;
+    }
+    const bool french = App::Instance().LangFR;
+    const auto kind = launched.error->kind;
+    if (kind == LaunchError::Kind::NotFound || kind == LaunchError::Kind::EmptyPath) {
+        ShowMessage(french ? QStringLiteral("Application non trouvée !")
+                           : QStringLiteral("Application not found !"),
+                    QString::fromStdString(path));
+        return;
+    }
+    ShowMessage(french ? QStringLiteral("L'application n'a pas pu être ouverte.")
+                       : QStringLiteral("The application could not be opened."),
+                QString::fromStdString(ErrorDescription(*launched.error)));
+}
+
+Status Window1::SaveItems() {
+    Status written = WriteItemRows(*listBox1_);
+    if (written) {
+        App::Instance().SavedChange = true;
+    }
+    return written;
+}
+
+void Window1::Btn_SaveItems_Pressed() {
+    const Status saved = SaveItems();
+    if (!saved) {
+        ShowMessage(App::Instance().LangFR
+                        ? QStringLiteral("Les éléments n'ont pas pu être enregistrés dans le "
+                                         "fichier lunavel.xql.")
+                        : QStringLiteral("The items could not be saved to the file lunavel.xql."),
+                    QString::fromStdString(saved.error()));
+    }
+}
+
+void Window1::Btn_OpenSysPrefs_Pressed() {
+    OpenStartupApplications(this);
+}
+
+void Window1::closeEvent(QCloseEvent* event) {
+    if (!App::Instance().ConfirmQuit()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The main window closing ends the program, even while the wizard is open.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible()) {
+            window->close();
+        }
+    }
+}
+
+void Window1::ShowMessage(const QString& text, const QString& detail) {
+    PlainMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
+    box.setInformativeText(detail);
+    box.exec();
 }
 
 } // namespace lunavel

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "status.h"
+
+#include <QList>
+#include <QUrl>
 #include <QWidget>
+#include <filesystem>
 
 class QLabel;
 class QPushButton;
@@ -18,20 +23,50 @@ public:
     static Window1& Instance();
 
     ItemListBox& ListBox1() const { return *listBox1_; }
+    // The area below the menu bar, 700 by 380, in which the controls sit.
+    QWidget& Content() const { return *content_; }
 
     // A press in a cell of the list: "—" can remove once the list holds rows.
     void ListBox1_CellPressed(int row, int column);
     // A hide box ticked or unticked: the list now differs from the item file.
     void ListBox1_CellAction(int row, int column);
+    // Files dropped on the list: each application not listed yet gets a row at the end.
+    void ListBox1_DropObject(const QList<QUrl>& files);
+    // Opens the application of the selected row, never hidden.
+    void ListBox1_DoublePressed();
+    // "+": one application chosen in a file dialog.
+    void BevelButton1_Pressed();
+    // "—": removes the selected row.
+    void BevelButton2_Pressed();
+    void Btn_SaveItems_Pressed();
+    void Btn_OpenSysPrefs_Pressed();
+
+    // Writes the rows to the item file; once written, the list holds no unsaved edit.
+    Status SaveItems();
+
+protected:
+    // Closing the main window ends the program, after the quit confirmation.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     Window1();
 
+    enum class Candidate { Listed, NotApplication, Unstorable, Application };
+
+    void BuildMenuBarAndContent();
     void BuildLayout();
+    void ConnectHandlers();
     void Label1_Opening();
     void Label3_Opening();
     void CentreOnScreen();
+    // The person changed the list: it now differs from the item file.
+    void ListEdited();
+    // Whether the file can be added; an application is counted as listed from then on.
+    Candidate Weigh(const std::filesystem::path& file, QSet<QString>& listed);
+    void ShowRefusal(Candidate candidate, const std::filesystem::path& file, bool chosen);
+    void ShowMessage(const QString& text, const QString& detail = {});
 
+    QWidget* content_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;

@@ -2,12 +2,12 @@
 
 #include "app.h"
 #include "controls.h"
-#include "item_file.h"
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "picture_canvas.h"
 #include "plain_message_box.h"
+#include "startup_applications.h"
 #include "system_services.h"
 #include "texts.h"
 
@@ -223,7 +223,7 @@ StepResult Window2::ImportLoginItems() {
                            "l'assistant.",
                            "No startup applications found! Click OK to continue the wizard."));
     // Without an item file the launcher would stop at every login to ask for the setup.
-    if (const Status written = WriteItemFile({}); !written) {
+    if (const Status written = WriteItemRows(list); !written) {
         ShowMessage(SaveErrorText(), written.error());
         return StepResult::Failure;
     }
@@ -237,7 +237,7 @@ StepResult Window2::SaveItems() {
             "Veuillez commencer par importer ou ajouter des éléments de démarrage."));
         return StepResult::NoResult;
     }
-    if (const Status saved = WriteItemFile(ItemRecordsFromRows(list)); !saved) {
+    if (const Status saved = WriteItemRows(list); !saved) {
         ShowMessage(SaveErrorText(), saved.error());
         return StepResult::Failure;
     }
@@ -314,14 +314,7 @@ void Window2::Btn_Cancel_Pressed() {
 }
 
 void Window2::Btn_OpenPreferences_Pressed() {
-    const Status opened =
-        OpenLoginItemsSettings([](pid_t tool) { App::Instance().ReapWhenEnded(tool); });
-    if (opened) {
-        return;
-    }
-    ShowMessage(InLanguage("Les applications au démarrage n'ont pas pu être ouvertes.",
-                           "Startup Applications could not be opened."),
-                opened.error());
+    OpenStartupApplications(this);
 }
 
 void Window2::Event_MouseEnter() {

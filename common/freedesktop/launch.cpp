@@ -245,19 +245,6 @@ bool IsApplication(const std::filesystem::path& item) {
     return !PlanLaunch(item).error;
 }
 
-std::string ApplicationDisplayName(const std::filesystem::path& item) {
-    if (IsDesktopEntryPath(item)) {
-        const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
-        if (contents.kind == FileContents::Kind::Ok) {
-            auto name = DesktopEntry::Parse(contents.text).string("Name");
-            if (!name.empty()) {
-                return name;
-            }
-        }
-    }
-    return item.stem().string();
-}
-
 std::string ErrorDescription(const LaunchError& error) {
     const auto item = "\"" + error.path + "\"";
     switch (error.kind) {

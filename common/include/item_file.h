@@ -42,9 +42,9 @@ Status WriteItemFile(const std::vector<ItemRecord>& records);
 
 std::string UnescapeStoredPath(std::string_view stored);
 
-// The stored form of a plain path, as the list writes it: a backslash before each space. A path
-// that holds a backslash itself cannot be stored, since readers drop every backslash.
-std::string EscapeStoredPath(std::string_view path);
+// The stored form of a plain path that the user chooses or imports: a backslash before each space.
+// A path that holds a backslash itself cannot be stored, since readers delete every backslash.
+std::string EscapeStoredPath(std::string_view plain);
 
 // The pure halves of reading and writing, for tests, fuzzing and benchmarks.
 ItemFileOutcome ParseItemDocument(std::string_view text);

@@ -134,7 +134,7 @@ private:
 // True for a desktop entry of an application that can run here, or an executable regular file.
 bool IsApplication(const std::filesystem::path& item);
 
-// The name a person knows an application by: a desktop entry's Name, else the file name without
+// The name a list shows for an application: a desktop entry's Name, else the file name without
 // its extension.
 std::string ApplicationDisplayName(const std::filesystem::path& item);
 

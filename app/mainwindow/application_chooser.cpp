@@ -1,0 +1,55 @@
+#include "application_chooser.h"
+
+#include <QFile>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+
+namespace lunavel {
+namespace {
+
+// Folders to walk through, and the files that can be applications: desktop entries and
+// executables. A name filter cannot say "executable", so the dialog's model is filtered.
+class ApplicationFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) {
+            return true;
+        }
+        const QFileInfo info = files->fileInfo(files->index(sourceRow, 0, sourceParent));
+        return info.isDir() || info.suffix() == QLatin1String("desktop") ||
+               (info.isFile() && info.isExecutable());
+    }
+};
+
+} // namespace
+
+ApplicationChooser::ApplicationChooser(QWidget* parent, bool french) : QFileDialog(parent) {
+    setObjectName(QStringLiteral("ApplicationChooser"));
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setWindowTitle(french ? QStringLiteral("Sélectionnez une de ces applications...")
+                          : QStringLiteral("Select one of these applications..."));
+    setLabelText(QFileDialog::Accept, french ? QStringLiteral("Ajouter") : QStringLiteral("Add"));
+    setLabelText(QFileDialog::Reject,
+                 french ? QStringLiteral("Annuler") : QStringLiteral("Cancel"));
+    setNameFilter(QStringLiteral("Applications (*)"));
+    setProxyModel(new ApplicationFilter(this));
+    setDirectory(QStringLiteral("/usr/share/applications"));
+    selectFile(QString());
+}
+
+std::optional<std::filesystem::path> ChooseApplication(QWidget* parent, bool french) {
+    ApplicationChooser chooser(parent, french);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(
+        QFile::encodeName(chooser.selectedFiles().constFirst()).toStdString());
+}
+
+} // namespace lunavel
