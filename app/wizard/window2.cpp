@@ -221,7 +221,8 @@ StepResult Window2::ImportLoginItems() {
     }
     ShowMessage(InLanguage("Aucun élément de démarrage trouvé ! Cliquez sur OK pour continuez "
                            "l'assistant.",
-                           "No startup applications found! Click OK to continue the wizard."));
+                           "No startup applications found! Click OK to continue the wizard."),
+                {}, QMessageBox::Information);
     // Without an item file the launcher would stop at every login to ask for the setup.
     if (const Status written = WriteItemRows(list); !written) {
         ShowMessage(SaveErrorText(), written.error());
@@ -282,8 +283,8 @@ StepResult Window2::AddLauncher() {
     return StepResult::Success;
 }
 
-void Window2::ShowMessage(const QString& text, const std::string& detail) {
-    PlainMessageBox message(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
+void Window2::ShowMessage(const QString& text, const std::string& detail, QMessageBox::Icon icon) {
+    PlainMessageBox message(icon, QString(), text, QMessageBox::Ok, this);
     message.setInformativeText(QString::fromStdString(detail));
     message.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QWidget>
 #include <array>
 #include <string>
@@ -66,7 +67,8 @@ private:
     StepResult SaveItems();
     StepResult DeleteLoginItems();
     StepResult AddLauncher();
-    void ShowMessage(const QString& text, const std::string& detail = {});
+    void ShowMessage(const QString& text, const std::string& detail = {},
+                     QMessageBox::Icon icon = QMessageBox::Warning);
     void MakeDefault(const QPushButton* button);
     QPushButton* DefaultButton() const;
     void SkipSaveAndDelete();
