@@ -95,7 +95,13 @@ TEST(AutostartEntry, SettingAKeyKeepsEveryOtherLine) {
          "[Desktop Entry]\r\n"
          "Hidden=true\r\nExec=a"},
         {"a header without a line end", "[Desktop Entry]", "[Desktop Entry]\nHidden=true\n"},
-        {"no group at all", "Exec=a\n", "[Desktop Entry]\nHidden=true\nExec=a\n"},
+        {"a header ending in a lone CR", "[Desktop Entry]\r", "[Desktop Entry]\r\nHidden=true\n"},
+        {"blanks after a CR, as the parser reads them", "[Desktop Entry]\r  \nHidden=no\r \n",
+         "[Desktop Entry]\r  \nHidden=true\r\n"},
+        {"a CR inside a value is part of it", "[Desktop Entry]\nHidden=a\rb\r\n",
+         "[Desktop Entry]\nHidden=true\r\n"},
+        {"no group at all: one is added after every line", "Exec=a",
+         "Exec=a\n[Desktop Entry]\nHidden=true\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

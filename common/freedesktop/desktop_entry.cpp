@@ -1,7 +1,5 @@
 #include "desktop_entry.h"
 
-#include <algorithm>
-
 namespace lunavel {
 namespace {
 
@@ -38,6 +36,15 @@ std::string_view KeyOfLine(std::string_view line) {
     return TrimBlanks(line.substr(0, equals));
 }
 
+// A line, without its '\n', as the parser reads it: blanks around it and a last CR dropped.
+std::string_view ParsedLine(std::string_view raw) {
+    auto line = TrimBlanks(raw);
+    if (!line.empty() && line.back() == '\r') {
+        line = TrimBlanks(line.substr(0, line.size() - 1));
+    }
+    return line;
+}
+
 bool IsMainGroupHeader(std::string_view line) {
     return line == "[Desktop Entry]";
 }
@@ -49,11 +56,8 @@ DesktopEntry DesktopEntry::Parse(std::string_view text) {
     bool inMainGroup = false;
     while (!text.empty()) {
         const auto end = text.find('\n');
-        auto line = TrimBlanks(text.substr(0, end));
+        const auto line = ParsedLine(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line = TrimBlanks(line.substr(0, line.size() - 1));
-        }
         if (line.empty() || line.front() == '#') {
             continue;
         }
@@ -208,19 +212,21 @@ std::string SetDesktopEntryKey(std::string_view text, std::string_view key,
         const auto lineLength = next == std::string_view::npos ? text.size() : next + 1;
         const auto whole = text.substr(0, lineLength);
         text.remove_prefix(lineLength);
-        // The line's own ending stays: a file written with CR LF keeps them.
-        const auto ending = whole.substr(std::min(whole.find_first_of("\r\n"), whole.size()));
-        const auto line = TrimBlanks(whole.substr(0, whole.size() - ending.size()));
+        const bool newline = whole.ends_with('\n');
+        const auto raw = whole.substr(0, whole.size() - (newline ? 1 : 0));
+        const auto line = ParsedLine(raw);
         if (line.starts_with('[')) {
             inMainGroup = IsMainGroupHeader(line);
             out += whole;
             if (inMainGroup && !underFirstHeader) {
-                out += ending.empty() ? "\n" : "";
+                out += newline ? "" : "\n";
                 underFirstHeader = out.size();
             }
         } else if (inMainGroup && KeyOfLine(line) == key) {
+            // The line's own ending stays: a file written with CR LF keeps them.
             out += setting;
-            out += ending;
+            out += TrimBlanks(raw).ends_with('\r') ? "\r" : "";
+            out += newline ? "\n" : "";
             set = true;
         } else {
             out += whole;
@@ -230,7 +236,9 @@ std::string SetDesktopEntryKey(std::string_view text, std::string_view key,
         return out;
     }
     if (!underFirstHeader) {
-        return "[Desktop Entry]\n" + setting + "\n" + out;
+        // At the end, so that no line before joins the group.
+        return out + (out.empty() || out.back() == '\n' ? "" : "\n") + "[Desktop Entry]\n" +
+               setting + "\n";
     }
     out.insert(*underFirstHeader, setting + "\n");
     return out;
