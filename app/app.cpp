@@ -98,11 +98,13 @@ void App::Event_SessionEnding(QSessionManager& manager) {
     if (SavedChange || !manager.allowsInteraction()) {
         return;
     }
+    // The interaction is held until the answer is known, so that Qt ends it by telling the
+    // session manager whether the logout goes on: released before a cancel, it would say "go on"
+    // first and then need a second interaction that the manager may never grant.
     quitConfirmed_ = !Event_CancelClosing();
     if (!quitConfirmed_) {
         manager.cancel();
     }
-    manager.release();
 }
 
 void App::Event_Opening() {
