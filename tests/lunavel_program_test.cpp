@@ -109,10 +109,14 @@ class Running {
 public:
     Running(const std::vector<std::string>& argv, const std::filesystem::path& out)
         : pid_(StartProgram(argv, out, out.string() + ".err")) {}
+    // Asked to end first, so that the session manager removes its socket.
     ~Running() {
-        if (!status_) {
-            ::kill(pid_, SIGKILL);
-            WaitForExit(pid_);
+        if (!status()) {
+            ::kill(pid_, SIGTERM);
+            if (!WaitUntil([this] { return status().has_value(); }, std::chrono::seconds(5))) {
+                ::kill(pid_, SIGKILL);
+                WaitForExit(pid_);
+            }
         }
     }
     Running(const Running&) = delete;
