@@ -147,6 +147,7 @@ void EndSession() {
     Report("save-yourself");
 }
 
+// ICE listens on every transport it knows; only the local sockets are ever accepted from.
 class Listeners {
 public:
     Listeners() {
@@ -156,32 +157,29 @@ public:
             std::exit(1);
         }
         for (int i = 0; i < count_; ++i) {
-            IceSetHostBasedAuthProc(objects_[i], LocalOnly);
+            char* id = IceGetListenConnectionString(objects_[i]);
+            const std::string text = id != nullptr ? id : "";
+            std::free(id);
+            if (text.starts_with("local/")) {
+                IceSetHostBasedAuthProc(objects_[i], LocalOnly);
+                local_.push_back(objects_[i]);
+                localId_ = text;
+            }
         }
     }
     ~Listeners() { IceFreeListenObjs(count_, objects_); }
     Listeners(const Listeners&) = delete;
     Listeners& operator=(const Listeners&) = delete;
 
-    int count() const { return count_; }
-    IceListenObj at(int i) const { return objects_[i]; }
-
-    // The local socket's network id: the value of SESSION_MANAGER.
-    std::string localId() const {
-        for (int i = 0; i < count_; ++i) {
-            char* id = IceGetListenConnectionString(objects_[i]);
-            const std::string text = id != nullptr ? id : "";
-            std::free(id);
-            if (text.starts_with("local/")) {
-                return text;
-            }
-        }
-        return {};
-    }
+    const std::vector<IceListenObj>& local() const { return local_; }
+    // A local socket's network id: the value of SESSION_MANAGER.
+    const std::string& localId() const { return localId_; }
 
 private:
     int count_ = 0;
     IceListenObj* objects_ = nullptr;
+    std::vector<IceListenObj> local_;
+    std::string localId_;
 };
 
 int SignalDescriptor() {
@@ -247,7 +245,7 @@ int main() {
     IceSetIOErrorHandler(IgnoreIoError);
     const int signals = SignalDescriptor();
     const Listeners listeners;
-    const std::string id = listeners.localId();
+    const std::string& id = listeners.localId();
     if (signals < 0 || id.empty()) {
         std::fprintf(stderr, "session manager: no local socket\n");
         return 1;
@@ -255,10 +253,11 @@ int main() {
     Report("listening " + id);
 
     std::vector<IceConn> connections;
+    const auto& local = listeners.local();
     while (!session.clientGone) {
         std::vector<pollfd> watched{{signals, POLLIN, 0}};
-        for (int i = 0; i < listeners.count(); ++i) {
-            watched.push_back({IceGetListenConnectionNumber(listeners.at(i)), POLLIN, 0});
+        for (IceListenObj listener : local) {
+            watched.push_back({IceGetListenConnectionNumber(listener), POLLIN, 0});
         }
         for (IceConn connection : connections) {
             watched.push_back({IceConnectionNumber(connection), POLLIN, 0});
@@ -269,16 +268,16 @@ int main() {
         if (watched[0].revents != 0 && !HandleSignal(signals)) {
             break;
         }
-        const std::size_t first = 1 + static_cast<std::size_t>(listeners.count());
+        const std::size_t first = 1 + local.size();
         std::vector<IceConn> open;
         for (std::size_t i = 0; i < connections.size(); ++i) {
             if (watched[first + i].revents == 0 || Process(connections[i])) {
                 open.push_back(connections[i]);
             }
         }
-        for (int i = 0; i < listeners.count(); ++i) {
-            if (watched[1 + static_cast<std::size_t>(i)].revents != 0) {
-                Accept(listeners.at(i), open);
+        for (std::size_t i = 0; i < local.size(); ++i) {
+            if (watched[1 + i].revents != 0) {
+                Accept(local[i], open);
             }
         }
         connections = std::move(open);
