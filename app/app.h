@@ -54,7 +54,8 @@ public:
 private:
     void ShowItemFile(const ItemFileOutcome& outcome);
     void ShowStartMessage(const QString& text);
-    // The desktop session is ending: the same question as a quit, when the session lets us ask.
+    // The desktop session is ending: the same question as a quit when the session lets us ask,
+    // else the question's default answer (save).
     void Event_SessionEnding(QSessionManager& manager);
     bool AskToSaveBeforeQuitting() const;
 

@@ -147,8 +147,8 @@ private:
 // The test's own session manager (tests/session_manager.cpp), with the lines it printed.
 class SessionManager {
 public:
-    explicit SessionManager(const std::filesystem::path& folder)
-        : log_(folder / "session-manager"), program_({LUNAVEL_SESSION_MANAGER}, log_) {}
+    SessionManager(const std::filesystem::path& folder, bool letsAsk)
+        : log_(folder / "session-manager"), program_(Command(letsAsk), log_) {}
 
     // The value of SESSION_MANAGER for its clients; empty when it did not start.
     std::string address() {
@@ -190,6 +190,13 @@ public:
     void endSession() { ::kill(program_.pid(), SIGUSR1); }
 
 private:
+    static std::vector<std::string> Command(bool letsAsk) {
+        if (letsAsk) {
+            return {LUNAVEL_SESSION_MANAGER};
+        }
+        return {LUNAVEL_SESSION_MANAGER, "--no-interaction"};
+    }
+
     std::filesystem::path log_;
     Running program_;
 };
@@ -327,6 +334,7 @@ enum class Answer {
     Save,
     DoNotSave,
     SaveButItFails,
+    NotAllowedToAsk, // a forced logout: the session lets nothing be asked
 };
 
 struct Language {
@@ -351,6 +359,8 @@ struct SessionEndCase {
     std::vector<std::string> exchange;
 };
 
+// Nothing asked: straight to the end.
+const std::vector<std::string> kQuitsAtOnce{"save-yourself-done success=1", "die", "closed"};
 const std::vector<std::string> kQuits{
     "interact-request normal",      "interact", "interact-done cancel=0",
     "save-yourself-done success=1", "die",      "closed"};
@@ -400,7 +410,7 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
     ASSERT_TRUE(WriteItemFile(before));
     const std::string fileBefore = ReadFile(home_.itemFile());
 
-    SessionManager manager(home_.root());
+    SessionManager manager(home_.root(), c.answer != Answer::NotAllowedToAsk);
     const std::string address = manager.address();
     ASSERT_FALSE(address.empty()) << ReadFile(home_.root() / "session-manager.err");
     home_.setEnv("SESSION_MANAGER", address);
@@ -408,7 +418,8 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
     ASSERT_NE(lunavel.mainWindow(), XCB_NONE);
     ASSERT_TRUE(manager.saw("registered"));
 
-    if (c.answer != Answer::NothingToAsk) {
+    const bool edited = c.answer != Answer::NothingToAsk;
+    if (edited) {
         ASSERT_NO_FATAL_FAILURE(TickFirstHideBox(lunavel));
     }
     if (c.answer == Answer::SaveButItFails) {
@@ -416,7 +427,7 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
     }
     manager.endSession();
 
-    if (c.answer != Answer::NothingToAsk) {
+    if (edited && c.answer != Answer::NotAllowedToAsk) {
         const xcb_window_t question = lunavel.dialog();
         ASSERT_NE(question, XCB_NONE) << "no question when the session ends";
         EXPECT_EQ(TextAt(question, kMessageText), c.language.question);
@@ -430,7 +441,8 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
         }
     }
 
-    ASSERT_TRUE(manager.saw(c.exchange.back()));
+    ASSERT_TRUE(manager.saw(c.exchange.back()))
+        << ::testing::PrintToString(manager.linesAfter("save-yourself"));
     EXPECT_EQ(manager.linesAfter("save-yourself"), c.exchange);
 
     switch (c.answer) {
@@ -440,6 +452,8 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
         EXPECT_EQ(ReadFile(home_.itemFile()), fileBefore);
         break;
     case Answer::Save:
+    // Without a question the edits get its default answer, rather than being lost.
+    case Answer::NotAllowedToAsk:
         EXPECT_EQ(lunavel.program().waitForEnd(), 0);
         EXPECT_EQ(SavedItems(), (std::vector<ItemRecord>{{"one", Stored(application), true}}));
         break;
@@ -460,16 +474,14 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, SessionEnd,
-    ::testing::Values(SessionEndCase{"FrenchNothingUnsaved",
-                                     kFrench,
-                                     Answer::NothingToAsk,
-                                     {"save-yourself-done success=1", "die", "closed"}},
-                      SessionEndCase{"FrenchSave", kFrench, Answer::Save, kQuits},
-                      SessionEndCase{"EnglishSave", kEnglish, Answer::Save, kQuits},
-                      SessionEndCase{"EnglishDoNotSave", kEnglish, Answer::DoNotSave, kQuits},
-                      SessionEndCase{"FrenchSaveFails", kFrench, Answer::SaveButItFails, kCancels},
-                      SessionEndCase{"EnglishSaveFails", kEnglish, Answer::SaveButItFails,
-                                     kCancels}),
+    ::testing::Values(
+        SessionEndCase{"FrenchNothingUnsaved", kFrench, Answer::NothingToAsk, kQuitsAtOnce},
+        SessionEndCase{"FrenchSave", kFrench, Answer::Save, kQuits},
+        SessionEndCase{"EnglishSave", kEnglish, Answer::Save, kQuits},
+        SessionEndCase{"EnglishDoNotSave", kEnglish, Answer::DoNotSave, kQuits},
+        SessionEndCase{"FrenchSaveFails", kFrench, Answer::SaveButItFails, kCancels},
+        SessionEndCase{"EnglishSaveFails", kEnglish, Answer::SaveButItFails, kCancels},
+        SessionEndCase{"EnglishNotAllowedToAsk", kEnglish, Answer::NotAllowedToAsk, kQuitsAtOnce}),
     [](const ::testing::TestParamInfo<SessionEndCase>& param) { return param.param.name; });
 
 } // namespace

@@ -1,6 +1,7 @@
 // A small X session manager (XSMP) for the tests: it listens on a local ICE socket, takes one
 // client, ends the session for it when sent SIGUSR1, and prints each step of the exchange on a
-// line of its own, so that a test reads what the client answered.
+// line of its own, so that a test reads what the client answered. With --no-interaction it lets
+// the client ask nothing, as a forced logout does.
 //
 // Lines: "listening <network id>", "registered", "save-yourself", "interact-request normal|error",
 // "interact", "interact-done cancel=0|1", "shutdown-cancelled", "save-yourself-done success=0|1",
@@ -21,6 +22,7 @@
 namespace {
 
 struct Session {
+    int interactStyle = SmInteractStyleAny;
     SmsConn client = nullptr;
     bool shutdownCancelled = false;
     bool clientGone = false;
@@ -143,7 +145,7 @@ void EndSession() {
         return;
     }
     session.shutdownCancelled = false;
-    SmsSaveYourself(session.client, SmSaveBoth, True, SmInteractStyleAny, False);
+    SmsSaveYourself(session.client, SmSaveBoth, True, session.interactStyle, False);
     Report("save-yourself");
 }
 
@@ -235,7 +237,10 @@ bool Process(IceConn connection) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--no-interaction") {
+        session.interactStyle = SmInteractStyleNone;
+    }
     char error[256] = {};
     if (SmsInitialize("Lunavel tests", "1.0", NewClient, nullptr, LocalOnly, sizeof error, error) ==
         0) {
