@@ -1,6 +1,8 @@
 #include "app.h"
 
+#include "about_box.h"
 #include "locale_probe.h"
+#include "main_menu_bar.h"
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
@@ -32,13 +34,16 @@ QString SaveFailedOnQuitText(bool french) {
 
 } // namespace
 
-App::App(int& argc, char** argv) : QApplication(argc, argv) {
+App::App(int& argc, char** argv, UpdateServer updates)
+    : QApplication(argc, argv), updates_(std::move(updates)) {
     setApplicationName(QStringLiteral("Lunavel"));
     setApplicationVersion(QStringLiteral(LUNAVEL_VERSION));
     setDesktopFileName(QStringLiteral("Lunavel"));
     setWindowIcon(NamedPicture(QStringLiteral("icon_32x322x")));
     connect(this, &QGuiApplication::commitDataRequest, this, &App::Event_SessionEnding,
             Qt::DirectConnection);
+    mainMenuBar_ = std::make_unique<MainMenuBar>();
+    BindMenuCommands();
 }
 
 App::~App() {
@@ -46,6 +51,24 @@ App::~App() {
     for (const QPointer<QWidget>& window : keptWindows_) {
         delete window.data();
     }
+}
+
+void App::BindMenuCommands() {
+    MainMenuBar& menus = *mainMenuBar_;
+    menus.Bind(u"FileQuit", [this] { Quit(); });
+    menus.Bind(u"mnuAbout", [this] { _mnuAbout_Action(1); });
+    menus.Bind(u"mnuCheckUpdate", [this] { _mnuCheckUpdate_Action(); });
+}
+
+bool App::_mnuAbout_Action(int /*index*/) {
+    AboutBox box(activeWindow());
+    box.exec();
+    return true;
+}
+
+bool App::_mnuCheckUpdate_Action() {
+    CheckForUpdate(updates_, QStringLiteral(LUNAVEL_VERSION), activeWindow());
+    return true;
 }
 
 void App::KeepUntilExit(QWidget& window) {

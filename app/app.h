@@ -2,21 +2,26 @@
 
 #include "child_reaper.h"
 #include "item_file.h"
+#include "update_check.h"
 
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <memory>
 
 class QSessionManager;
 
 namespace lunavel {
+
+class MainMenuBar;
 
 // The application object of Lunavel: one per run, created before any window.
 class App : public QApplication {
     Q_OBJECT
 
 public:
-    App(int& argc, char** argv);
+    // The update check asks `updates`; the menu bar is made and its commands bound.
+    App(int& argc, char** argv, UpdateServer updates = BuiltUpdateServer());
     ~App() override;
 
     // The running App; only valid while one exists.
@@ -36,6 +41,15 @@ public:
 
     // Ends the program as closing the main window does, quit confirmation first.
     void Quit();
+
+    // The menu item "mnuAbout": shows the About box until it is closed. `index` is not used.
+    bool _mnuAbout_Action(int index);
+    // The menu item "mnuCheckUpdate": asks the update server whether a newer version exists.
+    bool _mnuCheckUpdate_Action();
+
+    // The menus that every window's menu bar shows.
+    MainMenuBar& MenuBar() { return *mainMenuBar_; }
+    void SetUpdateServer(UpdateServer updates) { updates_ = std::move(updates); }
 
     // Deletes the window when the application object ends, while Qt can still release it.
     void KeepUntilExit(QWidget& window);
@@ -59,10 +73,14 @@ private:
     void Event_SessionEnding(QSessionManager& manager);
     bool AskToSaveBeforeQuitting() const;
 
+    void BindMenuCommands();
+
     QList<QPointer<QWidget>> keptWindows_;
     ChildReaper reaper_;
     // Set once the session's end was answered: the windows then close without asking again.
     bool quitConfirmed_ = false;
+    UpdateServer updates_;
+    std::unique_ptr<MainMenuBar> mainMenuBar_;
 };
 
 } // namespace lunavel

@@ -3,12 +3,13 @@
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
-#include "support/app_fixture.h"
+#include "support/window1_fixture.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -21,50 +22,6 @@ namespace lunavel {
 namespace {
 
 using namespace lunavel::test;
-
-class Window1Test : public AppStart {
-protected:
-    static QPushButton& Button(const char* name) {
-        auto* button = FindControl<QPushButton>(Window1::Instance(), QString::fromLatin1(name));
-        if (button == nullptr) {
-            throw std::runtime_error(std::string("no button ") + name);
-        }
-        return *button;
-    }
-
-    // Rows that name nothing on disk: enough for what the window does with them.
-    static void AddRows(int count) {
-        QList<ItemRow> rows;
-        for (int index = 0; index < count; ++index) {
-            rows.append({QStringLiteral("App %1").arg(index),
-                         kApplicationType,
-                         QStringLiteral("/nowhere/App\\ %1.desktop").arg(index),
-                         false,
-                         {}});
-        }
-        AppendItemRows(List(), rows);
-    }
-
-    static QPoint CellCentre(int row, int column) {
-        return List().visualRect(List().model()->index(row, column)).center();
-    }
-
-    static QPoint HideBoxCentre(int row) {
-        QTreeWidget& list = List();
-        QStyleOptionViewItem option;
-        option.initFrom(list.viewport());
-        option.rect = list.visualRect(list.model()->index(row, kHideColumn));
-        option.features |= QStyleOptionViewItem::HasCheckIndicator;
-        return list.style()
-            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list)
-            .center();
-    }
-
-    static void ShowWindow() {
-        Window1::Instance().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window1::Instance()));
-    }
-};
 
 TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
     const struct {
@@ -136,13 +93,20 @@ TEST_F(Window1Test, ControlsSitWhereTheLayoutPutsThem) {
     ShowWindow();
 
     Window1& window = Window1::Instance();
-    EXPECT_EQ(window.size(), QSize(700, 380));
+    // The controls sit in a content area of 700 by 380 right below the menu bar.
+    const auto* menuBar = window.findChild<QMenuBar*>(QStringLiteral("MainMenuBar"));
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(menuBar->geometry(), QRect(0, 0, 700, menuBar->height()));
+    EXPECT_GT(menuBar->height(), 0);
+    EXPECT_EQ(window.Content().geometry(), QRect(0, menuBar->height(), 700, 380));
+    EXPECT_EQ(window.size(), QSize(700, menuBar->height() + 380));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     for (const auto& control : layout) {
         const QWidget* widget = FindControl(window, QString::fromLatin1(control.name));
         ASSERT_NE(widget, nullptr) << control.name;
+        EXPECT_EQ(widget->parentWidget(), &window.Content()) << control.name;
         EXPECT_EQ(widget->geometry(), control.geometry) << control.name;
         EXPECT_EQ(widget->isEnabled(), control.enabled) << control.name;
         EXPECT_TRUE(widget->toolTip().isEmpty()) << control.name;

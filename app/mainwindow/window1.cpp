@@ -5,19 +5,21 @@
 #include "controls.h"
 #include "item_list.h"
 #include "item_list_box.h"
+#include "main_menu_bar.h"
 #include "plain_message_box.h"
 #include "startup_applications.h"
 #include "system_services.h"
 #include "texts.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace lunavel {
 namespace {
@@ -69,7 +71,7 @@ Window1& Window1::Instance() {
 Window1::Window1() : QWidget(nullptr, kWindowKind) {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Lunavel!"));
-    setFixedSize(700, 380);
+    BuildMenuBarAndContent();
     BuildLayout();
     PutCatalogueTexts(*this, true);
     Label1_Opening();
@@ -94,25 +96,30 @@ void Window1::ConnectHandlers() {
     connect(bevelButton2_, &QPushButton::clicked, this, &Window1::BevelButton2_Pressed);
     connect(btnSaveItems_, &QPushButton::clicked, this, &Window1::Btn_SaveItems_Pressed);
     connect(btnOpenSysPrefs_, &QPushButton::clicked, this, &Window1::Btn_OpenSysPrefs_Pressed);
+}
 
-    // Ctrl+Q ends the program from any of its windows.
-    auto* quit = new QAction(this);
-    quit->setObjectName(QStringLiteral("FileQuit"));
-    quit->setShortcut(QKeySequence::Quit);
-    quit->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quit, &QAction::triggered, &App::Instance(), &App::Quit);
-    addAction(quit);
+// The window is as tall as the menu bar and the content together, and cannot be resized.
+void Window1::BuildMenuBarAndContent() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setMenuBar(App::Instance().MenuBar().NewBarFor(*this));
+    content_ = new QWidget(this);
+    content_->setFixedSize(700, 380);
+    layout->addWidget(content_);
 }
 
 void Window1::BuildLayout() {
-    label1_ = Place<QLabel>(*this, "Label1", {20, 20, 169, 20});
-    label2_ = Place<QLabel>(*this, "Label2", {20, 40, 560, 20});
-    listBox1_ = Place<ItemListBox>(*this, "ListBox1", {20, 79, 660, 200});
-    bevelButton1_ = Place<QPushButton>(*this, "BevelButton1", {20, 280, 23, 22});
-    bevelButton2_ = Place<QPushButton>(*this, "BevelButton2", {43, 280, 23, 22});
-    label3_ = Place<QLabel>(*this, "Label3", {78, 280, 602, 34});
-    btnOpenSysPrefs_ = Place<QPushButton>(*this, "Btn_OpenSysPrefs", {20, 340, 200, 20});
-    btnSaveItems_ = Place<QPushButton>(*this, "Btn_SaveItems", {500, 340, 180, 20});
+    QWidget& content = *content_;
+    label1_ = Place<QLabel>(content, "Label1", {20, 20, 169, 20});
+    label2_ = Place<QLabel>(content, "Label2", {20, 40, 560, 20});
+    listBox1_ = Place<ItemListBox>(content, "ListBox1", {20, 79, 660, 200});
+    bevelButton1_ = Place<QPushButton>(content, "BevelButton1", {20, 280, 23, 22});
+    bevelButton2_ = Place<QPushButton>(content, "BevelButton2", {43, 280, 23, 22});
+    label3_ = Place<QLabel>(content, "Label3", {78, 280, 602, 34});
+    btnOpenSysPrefs_ = Place<QPushButton>(content, "Btn_OpenSysPrefs", {20, 340, 200, 20});
+    btnSaveItems_ = Place<QPushButton>(content, "Btn_SaveItems", {500, 340, 180, 20});
 
     bevelButton1_->setText(QStringLiteral("+"));
     bevelButton2_->setText(QStringLiteral("\u2014"));
@@ -136,6 +143,7 @@ void Window1::Label3_Opening() {
 }
 
 void Window1::CentreOnScreen() {
+    layout()->activate();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }

@@ -23,6 +23,8 @@ public:
     static Window1& Instance();
 
     ItemListBox& ListBox1() const { return *listBox1_; }
+    // The area below the menu bar, 700 by 380, in which the controls sit.
+    QWidget& Content() const { return *content_; }
 
     // A press in a cell of the list: "—" can remove once the list holds rows.
     void ListBox1_CellPressed(int row, int column);
@@ -51,6 +53,7 @@ private:
 
     enum class Candidate { Listed, NotApplication, Unstorable, Application };
 
+    void BuildMenuBarAndContent();
     void BuildLayout();
     void ConnectHandlers();
     void Label1_Opening();
@@ -62,6 +65,7 @@ private:
     void ShowRefusal(Candidate candidate, const std::filesystem::path& file, bool chosen);
     void ShowMessage(const QString& text, const QString& detail = {});
 
+    QWidget* content_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;

@@ -49,8 +49,24 @@ bool PressButton(QWidget& modal, const QString& button) {
     return false;
 }
 
+ModalAnswerer::Answer Press(const QString& button) {
+    return [button](QWidget& modal) { return PressButton(modal, button); };
+}
+
 ModalAnswerer::ModalAnswerer(QString button, int count)
-    : button_(std::move(button)), count_(count) {
+    : ModalAnswerer(std::vector<Answer>(static_cast<std::size_t>(count), Press(button))) {}
+
+ModalAnswerer::ModalAnswerer(const QStringList& buttons)
+    : ModalAnswerer([&buttons] {
+          std::vector<Answer> answers;
+          for (const QString& button : buttons) {
+              answers.push_back(Press(button));
+          }
+          return answers;
+      }()) {}
+
+ModalAnswerer::ModalAnswerer(std::vector<Answer> answers)
+    : answers_(std::move(answers)), count_(static_cast<int>(answers_.size())) {
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
     timer_.start();
@@ -59,7 +75,8 @@ ModalAnswerer::ModalAnswerer(QString button, int count)
 bool ModalAnswerer::wait(std::chrono::milliseconds deadline) {
     QElapsedTimer clock;
     clock.start();
-    while (answered_.size() < count_ && std::chrono::milliseconds(clock.elapsed()) < deadline) {
+    while (answered_.size() < count_ &&
+           std::chrono::milliseconds(clock.elapsed()) < deadline) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return answered_.size() >= count_;
@@ -73,7 +90,7 @@ void ModalAnswerer::poll() {
     }
     last_ = modal;
     ModalRecord record = RecordModal(*modal);
-    record.pressed = PressButton(*modal, button_);
+    record.pressed = answers_[static_cast<std::size_t>(answered_.size())](*modal);
     answered_.append(record);
 }
 

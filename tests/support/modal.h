@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace lunavel::test {
 
@@ -15,10 +17,10 @@ struct ModalRecord {
     QString className; // "QMessageBox", "QFileDialog", ...
     QString objectName;
     QString title;
-    QStringList texts;    // the non-empty texts of its labels, in child order
+    QStringList texts;     // the non-empty texts of its labels, in child order
     bool plainText = true; // every one of those labels shows its text as it is, never as markup
-    QStringList buttons;  // the texts of its buttons, mnemonics removed
-    bool pressed = false; // false when no button matched and the widget was rejected instead
+    QStringList buttons;   // the texts of its buttons, mnemonics removed
+    bool pressed = false;  // false when no button matched and the widget was rejected instead
 };
 
 // The texts and buttons a modal widget shows now.
@@ -33,7 +35,14 @@ bool PressButton(QWidget& modal, const QString& button);
 // runs, so it also works while that call is blocked in exec().
 class ModalAnswerer : public QObject {
 public:
+    // Answers a modal widget: true when it was answered as the test meant.
+    using Answer = std::function<bool(QWidget& modal)>;
+
     explicit ModalAnswerer(QString button, int count = 1);
+    // One answer for each modal in turn.
+    explicit ModalAnswerer(std::vector<Answer> answers);
+    // Answers as many modals as there are buttons, the first with the first button, and so on.
+    explicit ModalAnswerer(const QStringList& buttons);
 
     // Every modal answered so far, in order.
     const QList<ModalRecord>& answered() const { return answered_; }
@@ -43,11 +52,14 @@ public:
 private:
     void poll();
 
-    QString button_;
+    std::vector<Answer> answers_;
     int count_;
     QTimer timer_;
     QPointer<QWidget> last_;
     QList<ModalRecord> answered_;
 };
+
+// The answer that presses that button.
+ModalAnswerer::Answer Press(const QString& button);
 
 } // namespace lunavel::test

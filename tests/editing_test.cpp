@@ -1,0 +1,552 @@
+// Editing the list in the main window: adding, removing, opening, saving and quitting.
+#include "app.h"
+#include "item_file.h"
+#include "mainwindow/application_chooser.h"
+#include "mainwindow/item_list_box.h"
+#include "support/window1_fixture.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QUrl>
+#include <sys/stat.h>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+
+struct Row {
+    std::string name;
+    std::string type;
+    std::string storedPath;
+    bool masked = false;
+
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << "{" << row.name << ", " << row.type << ", " << row.storedPath << ", "
+               << row.masked << "}";
+}
+
+QUrl Url(const std::filesystem::path& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path.string()));
+}
+
+// The first text of each answered modal: its message.
+std::vector<std::string> Messages(const ModalAnswerer& answer) {
+    std::vector<std::string> messages;
+    for (const ModalRecord& record : answer.answered()) {
+        messages.push_back(record.texts.value(0).toStdString());
+    }
+    return messages;
+}
+
+// Answers the "+" dialog with that file, or cancels it when the file is empty.
+ModalAnswerer::Answer Choose(const std::filesystem::path& file) {
+    return [file](QWidget& modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(&modal);
+        if (chooser == nullptr) {
+            modal.close();
+            return false;
+        }
+        if (file.empty()) {
+            return PressButton(*chooser, chooser->labelText(QFileDialog::Reject));
+        }
+        // Typed into the name field, as a person who knows the path does.
+        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) {
+            chooser->close();
+            return false;
+        }
+        name->setText(QString::fromStdString(file.string()));
+        return PressButton(*chooser, chooser->labelText(QFileDialog::Accept));
+    };
+}
+
+std::string ModeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", info.st_mode & 07777);
+    return mode;
+}
+
+class Editing : public Window1Test {
+protected:
+    Editing() { std::filesystem::create_directories(apps_); }
+
+    // A person's double click: Qt sends the second press before the double click.
+    static void DoubleClick(QPoint where) {
+        QWidget& viewport = *List().viewport();
+        QTest::mousePress(&viewport, Qt::LeftButton, {}, where);
+        QTest::mouseRelease(&viewport, Qt::LeftButton, {}, where);
+        QTest::mousePress(&viewport, Qt::LeftButton, {}, where);
+        QTest::mouseDClick(&viewport, Qt::LeftButton, {}, where);
+    }
+
+    static std::vector<Row> Rows() {
+        std::vector<Row> rows;
+        for (int index = 0; index < List().topLevelItemCount(); ++index) {
+            const QTreeWidgetItem& row = *List().topLevelItem(index);
+            rows.push_back({row.text(kNameColumn).toStdString(),
+                            row.text(kTypeColumn).toStdString(), StoredPathOfRow(row).toStdString(),
+                            row.checkState(kHideColumn) == Qt::Checked});
+        }
+        return rows;
+    }
+
+    // Drops the files on the list as a file manager does, and lets the drop's handler run.
+    static void Drop(const QList<QUrl>& files) {
+        QMimeData data;
+        data.setUrls(files);
+        QWidget& target = *List().viewport();
+        QDragEnterEvent enter(target.rect().center(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(target.rect().center()), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&target, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+        QApplication::processEvents();
+    }
+
+    void StartWith(const std::string& appsElements, const char* locale = "fr_FR.UTF-8") {
+        SetLocale(locale);
+        WriteItems(appsElements);
+        Start();
+        ShowWindow();
+    }
+
+    // An application whose Exec leaves a marker when it runs.
+    std::filesystem::path MarkerApplication(const std::string& name) {
+        const auto script = apps_ / (name + ".sh");
+        WriteMarkerScript(script, marker_);
+        const auto entry = apps_ / (name + ".desktop");
+        WriteDesktopEntry(entry, "\"" + script.string() + "\"");
+        return entry;
+    }
+
+    std::string Stored(const std::string& file) const {
+        return EscapeStoredPath((apps_ / file).string());
+    }
+
+    const std::filesystem::path apps_ = home_.root() / "my apps";
+    const std::filesystem::path marker_ = home_.root() / "marker";
+};
+
+// Each dropped file is weighed on its own: against the list, whatever escapes or letter case its
+// stored path uses, and against the files of the same drop already added.
+TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
+    WriteDesktopEntry(apps_ / "Some App.desktop", "true");
+    WriteDesktopEntry(apps_ / "editor.desktop", "true", "Name=Text Editor\n");
+    WriteScript(apps_ / "tool.AppImage", "exit 0");
+    WriteFile(apps_ / "notes.txt", "text");
+    WriteDesktopEntry(apps_ / "back\\slash.desktop", "true");
+    // The listed entry in the shell form, a backslash before the space and before the S.
+    auto listed = apps_.string();
+    listed.replace(listed.find(' '), 1, "\\ ");
+    listed += "/\\Some\\ App.desktop";
+
+    const struct {
+        const char* locale;
+        std::string duplicate;
+        std::string onlyApps;
+        std::string backslash;
+    } languages[] = {
+        {"fr_FR.UTF-8", "Désolé, un élément identique est déjà présent !",
+         "Désolé, seules les applications sont acceptées !",
+         "Désolé, le chemin de cet élément contient une barre oblique inversée (\\), qui ne peut "
+         "pas être enregistrée."},
+        {"en_GB.UTF-8", "Sorry, an identical item is already present!",
+         "Sorry, only apps are accepted!",
+         "Sorry, the path of this item holds a backslash (\\), which cannot be saved."},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.locale);
+        delete &Window1::Instance();
+        App::Instance().SavedChange = true;
+        StartWith("<app appname=\"Some App\" path=\"" + listed + "\" />\n", language.locale);
+        ModalAnswerer answer(QStringLiteral("OK"), 5);
+
+        Drop({Url(apps_ / "SOME APP.desktop"), Url(apps_ / "editor.desktop"),
+              Url(apps_ / "notes.txt"), Url(apps_ / "tool.AppImage"), Url(apps_ / "editor.desktop"),
+              Url(apps_), Url(apps_ / "back\\slash.desktop")});
+
+        ASSERT_TRUE(answer.wait());
+        EXPECT_EQ(Messages(answer), (std::vector<std::string>{language.duplicate, language.onlyApps,
+                                                              language.duplicate, language.onlyApps,
+                                                              language.backslash}));
+        EXPECT_TRUE(std::ranges::all_of(answer.answered(), &ModalRecord::plainText));
+        EXPECT_EQ(Rows(),
+                  (std::vector<Row>{{"Some App", "Application", listed, false},
+                                    {"Text Editor", "Application", Stored("editor.desktop"), false},
+                                    {"tool", "Application", Stored("tool.AppImage"), false}}));
+        EXPECT_NE(Stored("editor.desktop").find("my\\ apps/editor.desktop"), std::string::npos);
+        EXPECT_FALSE(App::Instance().SavedChange);
+        EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
+        EXPECT_FALSE(Button("BevelButton2").isEnabled());
+        EXPECT_EQ(List().selectedItems().size(), 0);
+    }
+}
+
+TEST_F(Editing, ADropOfListedApplicationsOnlyLeavesTheSaveButtonAsItWas) {
+    WriteDesktopEntry(apps_ / "editor.desktop", "true");
+    StartWith("<app appname=\"editor\" path=\"" + Stored("editor.desktop") + "\" />\n");
+    ModalAnswerer answer(QStringLiteral("OK"), 2);
+
+    Drop({Url(apps_ / "editor.desktop"), Url(apps_ / "editor.desktop")});
+
+    ASSERT_TRUE(answer.wait());
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_FALSE(Button("Btn_SaveItems").isEnabled());
+    EXPECT_FALSE(App::Instance().SavedChange);
+}
+
+TEST_F(Editing, ThePlusDialogOffersApplicationsAndFoldersInTheUsersLanguage) {
+    WriteDesktopEntry(apps_ / "editor.desktop", "true");
+    WriteScript(apps_ / "tool", "exit 0");
+    WriteFile(apps_ / "notes.txt", "text");
+    std::filesystem::create_directory(apps_ / "more");
+    const struct {
+        bool french;
+        const char* title;
+        const char* accept;
+        const char* reject;
+    } languages[] = {
+        {true, "Sélectionnez une de ces applications...", "Ajouter", "Annuler"},
+        {false, "Select one of these applications...", "Add", "Cancel"},
+    };
+    for (const auto& language : languages) {
+        ApplicationChooser chooser(nullptr, language.french);
+        EXPECT_EQ(chooser.windowTitle(), QString::fromUtf8(language.title));
+        EXPECT_EQ(chooser.labelText(QFileDialog::Accept), QString::fromUtf8(language.accept));
+        EXPECT_EQ(chooser.labelText(QFileDialog::Reject), QString::fromUtf8(language.reject));
+        EXPECT_EQ(chooser.directory().absolutePath(), QStringLiteral("/usr/share/applications"));
+        EXPECT_EQ(chooser.fileMode(), QFileDialog::ExistingFile);
+        EXPECT_TRUE(chooser.testOption(QFileDialog::DontUseNativeDialog));
+    }
+
+    ApplicationChooser chooser(nullptr, true);
+    chooser.setDirectory(QString::fromStdString(apps_.string()));
+    chooser.show();
+    auto* view = chooser.findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    QStringList shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shown.clear();
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            shown.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+        }
+        shown.sort();
+        return shown.size() >= 3;
+    }));
+    EXPECT_EQ(shown, (QStringList{"editor.desktop", "more", "tool"}));
+}
+
+TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
+    WriteDesktopEntry(apps_ / "listed.desktop", "true");
+    WriteDesktopEntry(apps_ / "new app.desktop", "true", "Name=New\n");
+    WriteFile(apps_ / "notes.txt", "text");
+    const std::vector<Row> listedRow{{"listed", "Application", Stored("listed.desktop"), false}};
+    const struct {
+        const char* what;
+        const char* locale;
+        std::filesystem::path file; // empty: the dialog is cancelled
+        std::vector<std::string> messages;
+        std::vector<Row> rowsAdded;
+        bool edited;
+    } cases[] = {
+        {"cancelled", "fr_FR.UTF-8", {}, {}, {}, false},
+        {"listed",
+         "fr_FR.UTF-8",
+         apps_ / "listed.desktop",
+         {"Désolé, un élément identique est déjà présent !"},
+         {},
+         false},
+        {"listed, English",
+         "en_GB.UTF-8",
+         apps_ / "listed.desktop",
+         {"Sorry, an identical item is already present!"},
+         {},
+         false},
+        {"not an application, English",
+         "en_GB.UTF-8",
+         apps_ / "notes.txt",
+         {"Désolé, cet élément n'est pas une application !"},
+         {},
+         true},
+        {"an application",
+         "fr_FR.UTF-8",
+         apps_ / "new app.desktop",
+         {},
+         {{"New", "Application", Stored("new app.desktop"), false}},
+         true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        delete &Window1::Instance();
+        App::Instance().SavedChange = true;
+        StartWith("<app appname=\"listed\" path=\"" + Stored("listed.desktop") + "\" />\n",
+                  test.locale);
+        std::vector<ModalAnswerer::Answer> answers{Choose(test.file)};
+        answers.resize(1 + test.messages.size(), Press(QStringLiteral("OK")));
+        ModalAnswerer answer(answers);
+
+        Button("BevelButton1").click();
+
+        ASSERT_TRUE(answer.wait());
+        std::vector<std::string> messages = Messages(answer);
+        messages.erase(messages.begin());
+        EXPECT_EQ(messages, test.messages);
+        std::vector<Row> rows = listedRow;
+        rows.insert(rows.end(), test.rowsAdded.begin(), test.rowsAdded.end());
+        EXPECT_EQ(Rows(), rows);
+        EXPECT_EQ(Button("Btn_SaveItems").isEnabled(), test.edited);
+        EXPECT_EQ(App::Instance().SavedChange, !test.edited);
+    }
+}
+
+TEST_F(Editing, RemovingTakesTheSelectedRowAndAsksForOneWhenNoneIs) {
+    const struct {
+        const char* locale;
+        const char* message;
+    } languages[] = {{"fr_FR.UTF-8", "Veuillez préalablement sélectionner un élément."},
+                     {"en_GB.UTF-8", "Please select an item first."}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.locale);
+        delete &Window1::Instance();
+        App::Instance().SavedChange = true;
+        StartWith("<app appname=\"A\" path=\"/nowhere/A\" />\n"
+                  "<app appname=\"B\" path=\"/nowhere/B\" />\n",
+                  language.locale);
+        QPushButton& remove = Button("BevelButton2");
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, CellCentre(0, kTypeColumn));
+        List().clearSelection();
+
+        ModalAnswerer answer(QStringLiteral("OK"));
+        remove.click();
+        ASSERT_TRUE(answer.wait());
+        EXPECT_EQ(Messages(answer), std::vector<std::string>{language.message});
+        EXPECT_EQ(Rows().size(), 2u);
+        EXPECT_TRUE(App::Instance().SavedChange);
+        EXPECT_FALSE(Button("Btn_SaveItems").isEnabled());
+
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, CellCentre(0, kTypeColumn));
+        remove.click();
+        EXPECT_EQ(Rows(), (std::vector<Row>{{"B", "Application", "/nowhere/B", false}}));
+        EXPECT_TRUE(remove.isEnabled());
+        EXPECT_FALSE(App::Instance().SavedChange);
+        EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
+
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, CellCentre(0, kTypeColumn));
+        remove.click();
+        EXPECT_TRUE(Rows().empty());
+        EXPECT_FALSE(remove.isEnabled());
+    }
+}
+
+TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {
+    const auto present = MarkerApplication("present app");
+    auto stored = EscapeStoredPath(present.string());
+    StartWith("<app appname=\"Present\" path=\"" + stored +
+              "\" masked=\"True\" />\n"
+              "<app appname=\"Gone\" path=\"/nowhere/Gone\\ App.desktop\" />\n");
+
+    DoubleClick(CellCentre(0, kNameColumn));
+    ASSERT_TRUE(WaitForFile(marker_));
+    EXPECT_TRUE(App::Instance().SavedChange);
+
+    for (const auto& [french, message] :
+         {std::pair{true, "Application non trouvée !"}, {false, "Application not found !"}}) {
+        App::Instance().LangFR = french;
+        ModalAnswerer answer(QStringLiteral("OK"));
+        DoubleClick(CellCentre(1, kNameColumn));
+        ASSERT_TRUE(answer.wait());
+        EXPECT_EQ(Messages(answer), std::vector<std::string>{message});
+        EXPECT_EQ(answer.answered().front().texts.value(1), "/nowhere/Gone App.desktop");
+    }
+    // Below the last row nothing is chosen, so nothing opens and nothing is said.
+    List().clearSelection();
+    ModalAnswerer none(QStringLiteral("OK"));
+    DoubleClick(QPoint(10, List().viewport()->height() - 5));
+    EXPECT_FALSE(none.wait(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(App::Instance().SavedChange);
+}
+
+TEST_F(Editing, SavingWritesTheRowsInOrderAndKeepsTheFilesSetup) {
+    StartWith("<app appname=\"A\" path=\"/apps/A\\ 1.desktop\" />\n"
+              "<app appname=\"B\" path=\"/apps/B.desktop\" />\n");
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(1));
+    ::chmod(home_.itemFile().c_str(), 0640);
+
+    Button("Btn_SaveItems").click();
+
+    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
+    EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"A", "/apps/A\\ 1.desktop", false},
+                                                               {"B", "/apps/B.desktop", true}}));
+    EXPECT_EQ(ModeOf(home_.itemFile()), "0640");
+
+    // Through a symlink the target is replaced and the link stays.
+    const auto target = home_.root() / "kept" / "list.xql";
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::rename(home_.itemFile(), target);
+    std::filesystem::create_symlink(target, home_.itemFile());
+    List().clear();
+    Button("Btn_SaveItems").click();
+    EXPECT_TRUE(std::filesystem::is_symlink(home_.itemFile()));
+    EXPECT_EQ(ReadItemFile().kind, ItemFileOutcome::Kind::Read);
+    EXPECT_TRUE(ReadItemFile().records.empty());
+
+    // A new file is the user's alone.
+    std::filesystem::remove(home_.itemFile());
+    Button("Btn_SaveItems").click();
+    EXPECT_EQ(ModeOf(home_.itemFile()), "0600");
+}
+
+TEST_F(Editing, ASaveThatCannotWriteSaysWhyAndKeepsTheEditsUnsaved) {
+    WriteFile(home_.root() / "a file", "");
+    const struct {
+        const char* what;
+        const char* locale;
+        std::optional<std::string> configHome;
+        std::optional<std::string> home;
+        const char* message;
+    } cases[] = {
+        {"a file in the way", "fr_FR.UTF-8", (home_.root() / "a file" / "config").string(),
+         home_.home().string(),
+         "Les éléments n'ont pas pu être enregistrés dans le fichier lunavel.xql."},
+        {"no location", "en_GB.UTF-8", std::nullopt, std::nullopt,
+         "The items could not be saved to the file lunavel.xql."},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        delete &Window1::Instance();
+        StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n", test.locale);
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
+        home_.setEnv("XDG_CONFIG_HOME", test.configHome);
+        home_.setEnv("HOME", test.home);
+
+        ModalAnswerer answer(QStringLiteral("OK"));
+        Button("Btn_SaveItems").click();
+
+        ASSERT_TRUE(answer.wait());
+        EXPECT_EQ(Messages(answer), std::vector<std::string>{test.message});
+        EXPECT_FALSE(answer.answered().front().texts.value(1).isEmpty());
+        EXPECT_FALSE(App::Instance().SavedChange);
+        EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
+        home_.setEnv("XDG_CONFIG_HOME", std::nullopt);
+        home_.setEnv("HOME", home_.home().string());
+    }
+}
+
+// Ctrl+Q and closing the main window both end the program, asking first about unsaved edits.
+TEST_F(Editing, QuittingWithUnsavedEditsAsksToSaveThem) {
+    enum class Way { CtrlQ, CloseWindow };
+    const struct {
+        const char* locale;
+        std::vector<std::string> texts;
+        QStringList buttons;
+    } languages[] = {
+        {"fr_FR.UTF-8",
+         {"Voulez-vous enregistrer les modifications avant de quitter ?",
+          "Si vous ne les enregistrez pas, vos modifications seront perdues."},
+         {"Oui", "Non"}},
+        {"en_GB.UTF-8",
+         {"Do you want to save changes before exiting?",
+          "If you do not save them, your changes will be lost."},
+         {"Yes", "No"}},
+    };
+    for (const auto& language : languages) {
+        for (const Way way : {Way::CtrlQ, Way::CloseWindow}) {
+            for (const int answerIndex : {0, 1}) {
+                const QString button = language.buttons.at(answerIndex);
+                SCOPED_TRACE(std::string(language.locale) +
+                             (way == Way::CtrlQ ? " Ctrl+Q " : " close ") + button.toStdString());
+                delete &Window1::Instance();
+                StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n", language.locale);
+                QApplication::setActiveWindow(&Window1::Instance());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&Window1::Instance()));
+                QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
+
+                ModalAnswerer answer(button);
+                if (way == Way::CtrlQ) {
+                    QTest::keyClick(&Window1::Instance(), Qt::Key_Q, Qt::ControlModifier);
+                } else {
+                    Window1::Instance().close();
+                }
+
+                ASSERT_TRUE(answer.wait());
+                const ModalRecord& question = answer.answered().front();
+                std::vector<std::string> texts;
+                for (const QString& text : question.texts) {
+                    texts.push_back(text.toStdString());
+                }
+                EXPECT_EQ(texts, language.texts);
+                EXPECT_EQ(question.buttons, language.buttons);
+                EXPECT_FALSE(Window1::Instance().isVisible());
+                EXPECT_EQ(ReadItemFile().records.at(0).masked, answerIndex == 0);
+            }
+        }
+    }
+}
+
+TEST_F(Editing, QuittingWithoutUnsavedEditsAsksNothing) {
+    StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n");
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
+    Button("Btn_SaveItems").click();
+    ModalAnswerer none(QStringLiteral("Oui"));
+
+    Window1::Instance().close();
+
+    EXPECT_FALSE(none.wait(std::chrono::milliseconds(300)));
+    EXPECT_FALSE(Window1::Instance().isVisible());
+}
+
+// Saying yes to a save that then fails would lose the edits: the program stays open instead.
+TEST_F(Editing, AQuitWhoseSaveFailsKeepsTheProgramOpenWithItsEdits) {
+    WriteFile(home_.root() / "a file", "");
+    StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n");
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
+    home_.setEnv("XDG_CONFIG_HOME", (home_.root() / "a file" / "config").string());
+
+    ModalAnswerer answer({Press(QStringLiteral("Oui")), Press(QStringLiteral("OK"))});
+    Window1::Instance().close();
+
+    ASSERT_TRUE(answer.wait());
+    EXPECT_EQ(Messages(answer).back(),
+              "Les modifications n'ont pas pu être enregistrées. Lunavel reste ouvert pour que "
+              "vous puissiez les enregistrer à nouveau.");
+    EXPECT_TRUE(Window1::Instance().isVisible());
+    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_EQ(Rows().at(0).masked, true);
+}
+
+TEST_F(Editing, SpaceTogglesTheHideBoxOfTheCurrentRow) {
+    StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n"
+              "<app appname=\"B\" path=\"/apps/B.desktop\" />\n");
+    QApplication::setActiveWindow(&Window1::Instance());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window1::Instance()));
+    List().setFocus(Qt::ActiveWindowFocusReason);
+    // Nothing looks chosen before the person moves in the list.
+    EXPECT_FALSE(List().currentIndex().isValid());
+    EXPECT_TRUE(List().selectedItems().isEmpty());
+
+    QTest::keyClick(&List(), Qt::Key_Down);
+    QTest::keyClick(&List(), Qt::Key_Down);
+    QTest::keyClick(&List(), Qt::Key_Space);
+
+    EXPECT_EQ(Rows().at(1).masked, true);
+    EXPECT_EQ(Rows().at(0).masked, false);
+    EXPECT_FALSE(App::Instance().SavedChange);
+    QTest::keyClick(&List(), Qt::Key_Space);
+    EXPECT_EQ(Rows().at(1).masked, false);
+}
+
+} // namespace
+} // namespace lunavel

@@ -1,0 +1,251 @@
+// The menu bar, the About box and the update check in the real main window on a private X server
+// with a window manager, driven by real X input (xdotool). The web site is opened through a
+// recording xdg-open first on PATH.
+#include "about_box.h"
+#include "app.h"
+#include "controls.h"
+#include "main_menu_bar.h"
+#include "mainwindow/item_list_box.h"
+#include "mainwindow/window1.h"
+#include "support/fixtures.h"
+#include "support/http_server.h"
+#include "support/modal.h"
+#include "support/x_session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace lunavel {
+namespace {
+
+using namespace lunavel::test;
+using namespace std::chrono_literals;
+
+// Where the recording xdg-open writes "<pid> <address>", one line per run.
+std::filesystem::path gOpenedRecord;
+
+const QByteArray kVersionPath = "/auto-update/lnv!/version.txt";
+
+void Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+    const ProgramOutput run = RunProgram(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+void MovePointerTo(const QWidget& widget, QPoint local) {
+    const QPoint global = widget.mapToGlobal(local);
+    Xdotool({"mousemove", std::to_string(global.x()), std::to_string(global.y())});
+}
+
+// The addresses that the recording xdg-open was asked to open, in order.
+std::vector<std::string> OpenedAddresses() {
+    std::istringstream lines(ReadFile(gOpenedRecord));
+    std::vector<std::string> addresses;
+    for (std::string line; std::getline(lines, line);) {
+        addresses.push_back(line.substr(line.find(' ') + 1));
+    }
+    return addresses;
+}
+
+bool WaitForOpened(std::size_t count) {
+    return QTest::qWaitFor([&] { return OpenedAddresses().size() >= count; }, 10000);
+}
+
+// Calls `step` from the event loop, also from one that a modal dialog or the update check runs,
+// until it returns true.
+class Stepper : public QObject {
+public:
+    explicit Stepper(std::function<bool()> step) : step_(std::move(step)) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            timer_.stop();
+            if (!step_()) {
+                timer_.start();
+            }
+        });
+        timer_.start(20);
+    }
+    bool done() const { return !timer_.isActive(); }
+
+private:
+    std::function<bool()> step_;
+    QTimer timer_;
+};
+
+class MenusOnScreen : public ::testing::Test {
+protected:
+    MenusOnScreen() {
+        std::filesystem::remove(gOpenedRecord);
+        Window1& window = Window1::Instance();
+        window.show();
+        window.activateWindow();
+    }
+    ~MenusOnScreen() override { delete &Window1::Instance(); }
+
+    static bool MainWindowActive() {
+        return QTest::qWaitForWindowActive(&Window1::Instance(), 10000);
+    }
+};
+
+// Alt+F opens "Fichier", the arrow keys reach the update item and Return chooses it. While the
+// server holds its answer the pointer is busy and a click on the window waits; then the answer
+// box comes and Return closes it.
+TEST_F(MenusOnScreen, TheUpdateItemIsReachedWithTheKeyboardAndAnswers) {
+    LocalHttpServer server;
+    server.answer(kVersionPath, {HttpAnswer::Kind::Held, HttpResponse(200, "0.9\n")});
+    App::Instance().SetUpdateServer({server.base(), 10s});
+    ASSERT_TRUE(MainWindowActive());
+    QWidget& list = *Window1::Instance().ListBox1().viewport();
+    struct PressCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+            presses += event->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } counter;
+    list.installEventFilter(&counter);
+
+    Xdotool({"key", "alt+f"});
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr && menu->activeAction() != nullptr;
+    }));
+    EXPECT_EQ(menu->objectName(), QStringLiteral("FileMenu"));
+    for (int step = 0; step < 4 && menu->activeAction()->objectName() != "mnuCheckUpdate"; ++step) {
+        QAction* before = menu->activeAction();
+        Xdotool({"key", "Down"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != before; }));
+    }
+    ASSERT_EQ(menu->activeAction()->objectName(), QStringLiteral("mnuCheckUpdate"));
+
+    std::optional<Qt::CursorShape> pointerWhileWaiting;
+    std::optional<int> pressesWhileWaiting;
+    const Stepper whileWaiting([&] {
+        if (server.requests().isEmpty()) {
+            return false;
+        }
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        pointerWhileWaiting = pointer ? std::optional(pointer->shape()) : std::nullopt;
+        MovePointerTo(list, list.rect().center());
+        Xdotool({"click", "1"});
+        QTimer::singleShot(300ms, [&] {
+            pressesWhileWaiting = counter.presses;
+            server.releaseHeld();
+        });
+        return true;
+    });
+    std::optional<ModalRecord> answer;
+    const Stepper answering([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isActiveWindow()) {
+            return false;
+        }
+        answer = RecordModal(*box);
+        Xdotool({"key", "Return"});
+        return true;
+    });
+    Xdotool({"key", "Return"});
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return answering.done() && QApplication::activeModalWidget() == nullptr; }, 20000));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(pointerWhileWaiting, Qt::WaitCursor);
+    EXPECT_EQ(pressesWhileWaiting, 0);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->texts, QStringList{QStringLiteral("Vous avez la dernière version à jour.")});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Control+I opens the About box over the main window; the link turns the pointer into a pointing
+// hand and back each time, and every press opens the web site with the box staying open.
+TEST_F(MenusOnScreen, TheAboutLinkShowsAPointingHandAndOpensTheSite) {
+    ASSERT_TRUE(MainWindowActive());
+    std::vector<Qt::CursorShape> pointers;
+    std::vector<std::string> opened;
+    bool stayedOpen = false;
+    QString shown;
+    const Stepper driving([&] {
+        auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isActiveWindow()) {
+            return false;
+        }
+        shown = box->objectName();
+        auto* link = FindControl<QLabel>(*box, QStringLiteral("Label_url"));
+        const auto pointerBecomes = [&](Qt::CursorShape shape) {
+            (void)QTest::qWaitFor([&] { return link->cursor().shape() == shape; }, 5000);
+            pointers.push_back(link->cursor().shape());
+        };
+        for (int round = 0; round < 2; ++round) {
+            MovePointerTo(*link, link->rect().center());
+            pointerBecomes(Qt::PointingHandCursor);
+            MovePointerTo(*box, QPoint(10, 10));
+            pointerBecomes(Qt::ArrowCursor);
+        }
+        MovePointerTo(*link, link->rect().center());
+        for (std::size_t press = 1; press <= 2; ++press) {
+            Xdotool({"click", "1"});
+            (void)WaitForOpened(press);
+        }
+        opened = OpenedAddresses();
+        QTest::qWait(100);
+        stayedOpen = box->isVisible();
+        box->close();
+        return true;
+    });
+
+    Xdotool({"key", "ctrl+i"});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driving.done(); }, 30000));
+    EXPECT_EQ(shown, QStringLiteral("AboutBox"));
+    EXPECT_EQ(pointers, (std::vector{Qt::PointingHandCursor, Qt::ArrowCursor,
+                                     Qt::PointingHandCursor, Qt::ArrowCursor}));
+    EXPECT_EQ(opened, (std::vector<std::string>{LUNAVEL_WEBSITE_URL, LUNAVEL_WEBSITE_URL}));
+    EXPECT_TRUE(stayedOpen);
+}
+
+// "Télécharger" opens the web site; the cancel button opens nothing.
+TEST_F(MenusOnScreen, DownloadOpensTheSiteAndCancelDoesNot) {
+    LocalHttpServer server;
+    server.answer(kVersionPath, {HttpAnswer::Kind::Bytes, HttpResponse(200, "999.0")});
+    App::Instance().SetUpdateServer({server.base(), 10s});
+
+    for (const QString& button : {QStringLiteral("Cancel"), QStringLiteral("Télécharger")}) {
+        ModalAnswerer answerer({QStringLiteral("OK"), button});
+        App::Instance().MenuBar().Item(u"mnuCheckUpdate")->trigger();
+        ASSERT_TRUE(answerer.wait());
+        ASSERT_TRUE(answerer.answered()[1].pressed) << button.toStdString();
+    }
+
+    ASSERT_TRUE(WaitForOpened(1));
+    QTest::qWait(200);
+    EXPECT_EQ(OpenedAddresses(), std::vector<std::string>{LUNAVEL_WEBSITE_URL});
+}
+
+} // namespace
+} // namespace lunavel
+
+// One private X server for the test process, with the application object on it. The recording
+// xdg-open is first on PATH before Qt looks for a browser, which it does once per process.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    lunavel::test::TempHome home;
+    lunavel::test::XSession session;
+    home.setEnv("DISPLAY", session.display());
+    home.setEnv("QT_QPA_PLATFORM", "xcb");
+    const std::filesystem::path bin = home.root() / "bin";
+    lunavel::gOpenedRecord = home.root() / "opened";
+    lunavel::test::WriteMarkerScript(bin / "xdg-open", lunavel::gOpenedRecord);
+    home.setEnv("PATH", bin.string() + ":" + std::getenv("PATH"));
+    lunavel::App app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "controls.h"
+#include "mainwindow/item_list.h"
+#include "mainwindow/window1.h"
+#include "support/app_fixture.h"
+
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <stdexcept>
+
+namespace lunavel::test {
+
+class Window1Test : public AppStart {
+protected:
+    static QPushButton& Button(const char* name) {
+        auto* button = FindControl<QPushButton>(Window1::Instance(), QString::fromLatin1(name));
+        if (button == nullptr) {
+            throw std::runtime_error(std::string("no button ") + name);
+        }
+        return *button;
+    }
+
+    // Rows that name nothing on disk: enough for what the window does with them.
+    static void AddRows(int count) {
+        QList<ItemRow> rows;
+        for (int index = 0; index < count; ++index) {
+            rows.append({QStringLiteral("App %1").arg(index),
+                         kApplicationType,
+                         QStringLiteral("/nowhere/App\\ %1.desktop").arg(index),
+                         false,
+                         {}});
+        }
+        AppendItemRows(List(), rows);
+    }
+
+    static QPoint CellCentre(int row, int column) {
+        return List().visualRect(List().model()->index(row, column)).center();
+    }
+
+    static QPoint HideBoxCentre(int row) {
+        QTreeWidget& list = List();
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        option.rect = list.visualRect(list.model()->index(row, kHideColumn));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return list.style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list)
+            .center();
+    }
+
+    static void ShowWindow() {
+        Window1::Instance().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window1::Instance()));
+    }
+};
+
+} // namespace lunavel::test
