@@ -29,13 +29,20 @@ using namespace lunavel::test;
 
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 
-// Where the controls sit in the main window's content, and a point inside each.
-constexpr int kAddButton[] = {31, 291};
-constexpr int kSaveButton[] = {590, 350};
+struct Point {
+    int x;
+    int y;
+};
+
+// The main window's content sits below its menu bar and is this high.
+constexpr int kContentHeight = 380;
+// Points inside controls, from the top left corner of the main window's content.
+constexpr Point kAddButton{31, 291};
+constexpr Point kSaveButton{590, 350};
 // The first row's hide box: the list's top, its heading and half a row down, in the last column.
-constexpr int kFirstHideBox[] = {589, 106};
+constexpr Point kFirstHideBox{589, 106};
 // A point on the first line of a message box's text, right of its icon.
-constexpr int kMessageText[] = {80, 18};
+constexpr Point kMessageText{80, 18};
 
 // Whether the process ignores the signal, as /proc tells it.
 bool Ignores(pid_t pid, int signal) {
@@ -77,10 +84,23 @@ bool WindowAppears(const std::string& title) {
     return Xdotool(arguments);
 }
 
-::testing::AssertionResult Click(xcb_window_t window, const int (&point)[2], int count = 1) {
-    return Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(point[0]),
-                    std::to_string(point[1]), "click", "--repeat", std::to_string(count), "--delay",
+::testing::AssertionResult Click(xcb_window_t window, Point point, int count = 1) {
+    return Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(point.x),
+                    std::to_string(point.y), "click", "--repeat", std::to_string(count), "--delay",
                     "80", "1"});
+}
+
+// The window's height, as xdotool tells it; 0 when it cannot.
+int WindowHeight(xcb_window_t window) {
+    const auto geometry =
+        RunProgram({kXdotool, "getwindowgeometry", "--shell", std::to_string(window)});
+    std::istringstream lines(geometry.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("HEIGHT=")) {
+            return std::stoi(line.substr(7));
+        }
+    }
+    return 0;
 }
 
 // The text that the X primary selection holds, if any.
@@ -91,7 +111,7 @@ std::optional<std::string> PrimarySelection() {
 
 // The paragraph of text at that point of the window, as a person selects it with a triple click
 // (message boxes let their texts be selected with the mouse).
-std::string TextAt(xcb_window_t window, const int (&point)[2]) {
+std::string TextAt(xcb_window_t window, Point point) {
     const auto before = PrimarySelection();
     if (!Click(window, point, 3)) {
         return {};
@@ -209,10 +229,18 @@ public:
         WaitUntil([this] { return !session_.clientsOfClass("lunavel").empty(); });
         const auto windows = session_.clientsOfClass("lunavel");
         main_ = windows.empty() ? XCB_NONE : windows.front();
+        if (main_ != XCB_NONE) {
+            contentTop_ = WindowHeight(main_) - kContentHeight;
+        }
     }
 
     Running& program() { return program_; }
     xcb_window_t mainWindow() const { return main_; }
+
+    // A real click at that point of the main window's content.
+    ::testing::AssertionResult click(Point point) {
+        return Click(main_, {point.x, contentTop_ + point.y});
+    }
 
     // The window of lunavel's that is shown besides those given, once one is; XCB_NONE when
     // none appears.
@@ -242,6 +270,7 @@ private:
     XSession& session_;
     Running program_;
     xcb_window_t main_ = XCB_NONE;
+    int contentTop_ = 0;
 };
 
 // A private display, a temporary HOME and the item file's folder, for one run of lunavel.
@@ -304,7 +333,7 @@ TEST_F(LunavelProgram, ApplicationsAddedWithTheFileDialogStartAtLoginInListOrder
     ASSERT_NE(main, XCB_NONE);
 
     for (const auto& application : {first, second}) {
-        ASSERT_TRUE(Click(main, kAddButton));
+        ASSERT_TRUE(lunavel.click(kAddButton));
         const xcb_window_t chooser = lunavel.dialog();
         ASSERT_NE(chooser, XCB_NONE) << "no file dialog for " << application;
         ASSERT_TRUE(Xdotool({"windowactivate", "--sync", std::to_string(chooser), "type", "--delay",
@@ -312,8 +341,8 @@ TEST_F(LunavelProgram, ApplicationsAddedWithTheFileDialogStartAtLoginInListOrder
         ASSERT_TRUE(PressKeys(chooser, {"Return"}));
         ASSERT_TRUE(lunavel.closes(chooser));
     }
-    ASSERT_TRUE(Click(main, kFirstHideBox));
-    ASSERT_TRUE(Click(main, kSaveButton));
+    ASSERT_TRUE(lunavel.click(kFirstHideBox));
+    ASSERT_TRUE(lunavel.click(kSaveButton));
 
     const std::vector<ItemRecord> expected{{"first", Stored(first), true},
                                            {"second app", Stored(second), false}};
@@ -381,7 +410,7 @@ protected:
         ASSERT_TRUE(PressKeys(lunavel.mainWindow(), {"Down", "space"}));
         // Input is handled in order: once the "+" pressed after them has opened its dialog, the
         // keys have been handled too, before the session manager speaks.
-        ASSERT_TRUE(Click(lunavel.mainWindow(), kAddButton));
+        ASSERT_TRUE(lunavel.click(kAddButton));
         const xcb_window_t chooser = lunavel.dialog();
         ASSERT_NE(chooser, XCB_NONE);
         ASSERT_TRUE(PressKeys(chooser, {"Escape"}));
@@ -462,7 +491,7 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
         EXPECT_FALSE(lunavel.program().status()) << "lunavel ended with unsaved edits";
         // The edits are still there: once the folder is back, the save button writes them.
         UnblockTheItemFolder();
-        ASSERT_TRUE(Click(lunavel.mainWindow(), kSaveButton));
+        ASSERT_TRUE(lunavel.click(kSaveButton));
         EXPECT_TRUE(WaitUntil([&] {
             return SavedItems() == std::vector<ItemRecord>{{"one", Stored(application), true}};
         }));
