@@ -11,6 +11,8 @@
 #include "texts.h"
 #include "wizard/window2.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QSessionManager>
 
@@ -135,8 +137,21 @@ void App::Event_SessionEnding(QSessionManager& manager) {
 
 void App::Event_Opening() {
     LangFR = IsFrenchLocale(LocaleProbe());
+    TranslateQtTexts();
     ApplyCatalogue(Window1::Instance());
     ShowItemFile(ReadItemFile());
+}
+
+void App::TranslateQtTexts() {
+    if (!LangFR) {
+        removeTranslator(&qtTexts_);
+        return;
+    }
+    // Without the translations installed, Qt's texts simply stay English.
+    if (qtTexts_.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&qtTexts_);
+    }
 }
 
 void App::ShowItemFile(const ItemFileOutcome& outcome) {

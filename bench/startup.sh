@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build/bench}
-limit=1.5
+limit=1.15
 
 source bench/lib.sh
 build_for_bench "$build" lunavel bench_reaper

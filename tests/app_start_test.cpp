@@ -2,6 +2,7 @@
 #include "controls.h"
 #include "locale_probe.h"
 #include "mainwindow/item_list.h"
+#include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "pictures.h"
 #include "support/app_fixture.h"
@@ -68,6 +69,9 @@ TEST_F(StartTest, ItemFileFillsTheListInFileOrderWithoutWizard) {
         EXPECT_EQ(StoredPathOfRow(row).toStdString(), expected[index].tag);
         EXPECT_EQ(row.checkState(kHideColumn), expected[index].hide);
     }
+    // The icons come once the list has been painted.
+    Window1::Instance().show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Window1::Instance().ListBox1().iconsShown(); }));
     EXPECT_EQ(CentreColour(list.topLevelItem(0)->icon(kNameColumn)), QColor(Qt::red));
     EXPECT_FALSE(ShowsCross(*list.topLevelItem(0)));
     EXPECT_FALSE(list.topLevelItem(1)->icon(kNameColumn).isNull());

@@ -300,6 +300,11 @@ TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
         Button("BevelButton1").click();
 
         ASSERT_TRUE(answer.wait());
+        // Qt's own texts of the dialog follow the interface language too.
+        const QString chooserTexts = answer.answered().front().texts.join(u' ');
+        EXPECT_EQ(chooserTexts.contains(QStringLiteral("Nom de fichier")),
+                  std::string(test.locale).starts_with("fr"))
+            << chooserTexts.toStdString();
         std::vector<std::string> messages = Messages(answer);
         messages.erase(messages.begin());
         EXPECT_EQ(messages, test.messages);

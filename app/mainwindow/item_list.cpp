@@ -1,10 +1,12 @@
 #include "item_list.h"
 
 #include "file_icon.h"
+#include "item_list_box.h"
 #include "pictures.h"
 #include "system_services.h"
 
 #include <QFile>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <optional>
 
@@ -20,6 +22,16 @@ QIcon ApplicationPicture(const QString& storedPath) {
     return icon.isNull() ? NamedPicture(QStringLiteral("cross")) : icon;
 }
 
+// Holds the icon's place, so that the names do not move when the icons come.
+const QIcon& PlaceholderIcon() {
+    static const QIcon placeholder = [] {
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        return QIcon(blank);
+    }();
+    return placeholder;
+}
+
 // A row whose icon is looked up the first time the list draws it: a long list starts without
 // reading the files of the rows that are out of view.
 class ItemListRow : public QTreeWidgetItem {
@@ -29,6 +41,10 @@ public:
     QVariant data(int column, int role) const override {
         if (column == kNameColumn && role == Qt::DecorationRole &&
             picture_ == RowPicture::ApplicationIcon) {
+            const auto* list = qobject_cast<const ItemListBox*>(treeWidget());
+            if (!icon_ && list != nullptr && !list->iconsShown()) {
+                return PlaceholderIcon();
+            }
             if (!icon_) {
                 icon_ = ApplicationPicture(StoredPathOfRow(*this));
             }

@@ -18,6 +18,10 @@ class ItemListBox : public QTreeWidget {
 public:
     explicit ItemListBox(QWidget* parent);
 
+    // False until the list has been painted once: the window shows its rows first and their
+    // icons right after, since looking icons up takes longer than showing the names.
+    bool iconsShown() const { return iconsShown_; }
+
 signals:
     // A mouse press in the cell, wherever in it: on a hide box as well, which Qt gives to the box
     // alone without the view's own pressed signal.
@@ -34,9 +38,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void FitColumns();
+
+    bool iconsShown_ = false;
 };
 
 // The local files that a drag carries, in its order.

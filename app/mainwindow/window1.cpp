@@ -171,14 +171,19 @@ void Window1::ListBox1_DropObject(const QList<QUrl>& files) {
         return;
     }
     QSet<QString> listed = ListedIdentities(*listBox1_);
+    QList<ItemRow> added;
     for (const QUrl& url : files) {
         const std::filesystem::path file = LocalPath(url);
-        const Candidate candidate = AddApplication(file, listed);
+        const Candidate candidate = Weigh(file, listed);
+        if (candidate == Candidate::Application) {
+            added.append(RowForApplication(file));
+        }
         if (candidate != Candidate::Listed) {
             btnSaveItems_->setEnabled(true);
         }
         ShowRefusal(candidate, file, false);
     }
+    AppendItemRows(*listBox1_, added);
     App::Instance().SavedChange = false;
 }
 
@@ -188,15 +193,17 @@ void Window1::BevelButton1_Pressed() {
         return;
     }
     QSet<QString> listed = ListedIdentities(*listBox1_);
-    const Candidate candidate = AddApplication(*chosen, listed);
+    const Candidate candidate = Weigh(*chosen, listed);
+    if (candidate == Candidate::Application) {
+        AppendItemRows(*listBox1_, {RowForApplication(*chosen)});
+    }
     ShowRefusal(candidate, *chosen, true);
     if (candidate != Candidate::Listed) {
         ListEdited();
     }
 }
 
-Window1::Candidate Window1::AddApplication(const std::filesystem::path& file,
-                                           QSet<QString>& listed) {
+Window1::Candidate Window1::Weigh(const std::filesystem::path& file, QSet<QString>& listed) {
     const std::string plain = file.string();
     if (plain.find('\\') != std::string::npos) {
         return Candidate::Unstorable;
@@ -208,7 +215,6 @@ Window1::Candidate Window1::AddApplication(const std::filesystem::path& file,
     if (!IsApplication(file)) {
         return Candidate::NotApplication;
     }
-    AppendItemRows(*listBox1_, {RowForApplication(file)});
     listed.insert(identity);
     return Candidate::Application;
 }

@@ -61,7 +61,8 @@ private:
     void CentreOnScreen();
     // The person changed the list: it now differs from the item file.
     void ListEdited();
-    Candidate AddApplication(const std::filesystem::path& file, QSet<QString>& listed);
+    // Whether the file can be added; an application is counted as listed from then on.
+    Candidate Weigh(const std::filesystem::path& file, QSet<QString>& listed);
     void ShowRefusal(Candidate candidate, const std::filesystem::path& file, bool chosen);
     void ShowMessage(const QString& text, const QString& detail = {});
 
