@@ -120,14 +120,19 @@ void App::Quit() {
 }
 
 void App::Event_SessionEnding(QSessionManager& manager) {
-    if (SavedChange || !manager.allowsInteraction()) {
+    if (SavedChange) {
         return;
     }
-    quitConfirmed_ = !Event_CancelClosing();
+    // Asked, the interaction is held until the answer is known, so that Qt ends it by telling
+    // the session manager whether the logout goes on (released before a cancel, it would say
+    // "go on" first). Not allowed to ask, the edits get the question's default answer: once the
+    // session has quit, no one would be left to answer, and they would be lost.
+    quitConfirmed_ = manager.allowsInteraction()
+                         ? !Event_CancelClosing()
+                         : static_cast<bool>(Window1::Instance().SaveItems());
     if (!quitConfirmed_) {
         manager.cancel();
     }
-    manager.release();
 }
 
 void App::Event_Opening() {

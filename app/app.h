@@ -70,7 +70,8 @@ private:
     void ShowItemFile(const ItemFileOutcome& outcome);
     void ShowStartMessage(const QString& text);
     void TranslateQtTexts();
-    // The desktop session is ending: the same question as a quit, when the session lets us ask.
+    // The desktop session is ending: the same question as a quit when the session lets us ask,
+    // else the question's default answer (save).
     void Event_SessionEnding(QSessionManager& manager);
     bool AskToSaveBeforeQuitting() const;
 

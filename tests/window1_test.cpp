@@ -181,6 +181,19 @@ TEST_F(Window1Test, TogglingAHideBoxMarksTheListUnsaved) {
     EXPECT_EQ(ItemRecordsFromRows(List()).at(0).masked, false);
 }
 
+// Qt gives a press on a check box to the box alone, not to the list's own press handling.
+TEST_F(Window1Test, PressingAHideBoxEnablesRemovalToo) {
+    WriteItems("");
+    Start();
+    ShowWindow();
+    AddRows(2);
+
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(1));
+
+    EXPECT_EQ(List().topLevelItem(1)->checkState(kHideColumn), Qt::Checked);
+    EXPECT_TRUE(Button("BevelButton2").isEnabled());
+}
+
 // A file manager cannot tell applications apart while dragging, so any local file is taken and
 // the drop sorts them out.
 TEST_F(Window1Test, TheListAcceptsDragsThatCarryLocalFiles) {
