@@ -553,5 +553,19 @@ TEST_F(Editing, SpaceTogglesTheHideBoxOfTheCurrentRow) {
     EXPECT_EQ(Rows().at(1).masked, false);
 }
 
+// Here no desktop tool is installed, so the autostart folder opens in the file manager.
+TEST_F(Editing, TheStartupApplicationsButtonOpensTheDesktopsTool) {
+    const auto bin = home_.root() / "bin";
+    WriteScript(bin / "xdg-open", "echo \"xdg-open $*\" >> '" + marker_.string() + "'");
+    home_.setEnv("PATH", bin.string());
+    StartWith("");
+
+    Button("Btn_OpenSysPrefs").click();
+
+    ASSERT_TRUE(WaitForFile(marker_));
+    EXPECT_EQ(ReadFile(marker_), "xdg-open " + (home_.configHome() / "autostart").string() + "\n");
+    EXPECT_TRUE(App::Instance().SavedChange);
+}
+
 } // namespace
 } // namespace lunavel

@@ -73,6 +73,14 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
     }
 }
 
+// The desktop shows Lunavel's own icon for its windows and matches them to its desktop entry.
+TEST_F(Window1Test, TheWindowsCarryLunavelsIcon) {
+    WriteItems("");
+    Start();
+    EXPECT_FALSE(Window1::Instance().windowIcon().isNull());
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("Lunavel"));
+}
+
 TEST_F(Window1Test, ControlsSitWhereTheLayoutPutsThem) {
     const struct {
         const char* name;
