@@ -11,6 +11,8 @@
 #include "texts.h"
 #include "wizard/window2.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QSessionManager>
 
@@ -118,20 +120,38 @@ void App::Quit() {
 }
 
 void App::Event_SessionEnding(QSessionManager& manager) {
-    if (SavedChange || !manager.allowsInteraction()) {
+    if (SavedChange) {
         return;
     }
-    quitConfirmed_ = !Event_CancelClosing();
+    // Asked, the interaction is held until the answer is known, so that Qt ends it by telling
+    // the session manager whether the logout goes on (released before a cancel, it would say
+    // "go on" first). Not allowed to ask, the edits get the question's default answer: once the
+    // session has quit, no one would be left to answer, and they would be lost.
+    quitConfirmed_ = manager.allowsInteraction()
+                         ? !Event_CancelClosing()
+                         : static_cast<bool>(Window1::Instance().SaveItems());
     if (!quitConfirmed_) {
         manager.cancel();
     }
-    manager.release();
 }
 
 void App::Event_Opening() {
     LangFR = IsFrenchLocale(LocaleProbe());
+    TranslateQtTexts();
     ApplyCatalogue(Window1::Instance());
     ShowItemFile(ReadItemFile());
+}
+
+void App::TranslateQtTexts() {
+    if (!LangFR) {
+        removeTranslator(&qtTexts_);
+        return;
+    }
+    // Without the translations installed, Qt's texts simply stay English.
+    if (qtTexts_.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&qtTexts_);
+    }
 }
 
 void App::ShowItemFile(const ItemFileOutcome& outcome) {

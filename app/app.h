@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <QTranslator>
 #include <memory>
 
 class QSessionManager;
@@ -68,7 +69,9 @@ public:
 private:
     void ShowItemFile(const ItemFileOutcome& outcome);
     void ShowStartMessage(const QString& text);
-    // The desktop session is ending: the same question as a quit, when the session lets us ask.
+    void TranslateQtTexts();
+    // The desktop session is ending: the same question as a quit when the session lets us ask,
+    // else the question's default answer (save).
     void Event_SessionEnding(QSessionManager& manager);
     bool AskToSaveBeforeQuitting() const;
 
@@ -76,6 +79,8 @@ private:
 
     QList<QPointer<QWidget>> keptWindows_;
     ChildReaper reaper_;
+    // Qt's own texts (file dialog, standard buttons) in French when the interface is.
+    QTranslator qtTexts_;
     // Set once the session's end was answered: the windows then close without asking again.
     bool quitConfirmed_ = false;
     UpdateServer updates_;

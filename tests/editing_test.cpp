@@ -300,6 +300,11 @@ TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
         Button("BevelButton1").click();
 
         ASSERT_TRUE(answer.wait());
+        // Qt's own texts of the dialog follow the interface language too.
+        const QString chooserTexts = answer.answered().front().texts.join(u' ');
+        EXPECT_EQ(chooserTexts.contains(QStringLiteral("Nom de fichier")),
+                  std::string(test.locale).starts_with("fr"))
+            << chooserTexts.toStdString();
         std::vector<std::string> messages = Messages(answer);
         messages.erase(messages.begin());
         EXPECT_EQ(messages, test.messages);
@@ -546,6 +551,20 @@ TEST_F(Editing, SpaceTogglesTheHideBoxOfTheCurrentRow) {
     EXPECT_FALSE(App::Instance().SavedChange);
     QTest::keyClick(&List(), Qt::Key_Space);
     EXPECT_EQ(Rows().at(1).masked, false);
+}
+
+// Here no desktop tool is installed, so the autostart folder opens in the file manager.
+TEST_F(Editing, TheStartupApplicationsButtonOpensTheDesktopsTool) {
+    const auto bin = home_.root() / "bin";
+    WriteScript(bin / "xdg-open", "echo \"xdg-open $*\" >> '" + marker_.string() + "'");
+    home_.setEnv("PATH", bin.string());
+    StartWith("");
+
+    Button("Btn_OpenSysPrefs").click();
+
+    ASSERT_TRUE(WaitForFile(marker_));
+    EXPECT_EQ(ReadFile(marker_), "xdg-open " + (home_.configHome() / "autostart").string() + "\n");
+    EXPECT_TRUE(App::Instance().SavedChange);
 }
 
 } // namespace

@@ -73,6 +73,14 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
     }
 }
 
+// The desktop shows Lunavel's own icon for its windows and matches them to its desktop entry.
+TEST_F(Window1Test, TheWindowsCarryLunavelsIcon) {
+    WriteItems("");
+    Start();
+    EXPECT_FALSE(Window1::Instance().windowIcon().isNull());
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("Lunavel"));
+}
+
 TEST_F(Window1Test, ControlsSitWhereTheLayoutPutsThem) {
     const struct {
         const char* name;
@@ -179,6 +187,19 @@ TEST_F(Window1Test, TogglingAHideBoxMarksTheListUnsaved) {
     EXPECT_FALSE(App::Instance().SavedChange);
     EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
     EXPECT_EQ(ItemRecordsFromRows(List()).at(0).masked, false);
+}
+
+// Qt gives a press on a check box to the box alone, not to the list's own press handling.
+TEST_F(Window1Test, PressingAHideBoxEnablesRemovalToo) {
+    WriteItems("");
+    Start();
+    ShowWindow();
+    AddRows(2);
+
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(1));
+
+    EXPECT_EQ(List().topLevelItem(1)->checkState(kHideColumn), Qt::Checked);
+    EXPECT_TRUE(Button("BevelButton2").isEnabled());
 }
 
 // A file manager cannot tell applications apart while dragging, so any local file is taken and

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 
 namespace lunavel {
 
@@ -49,6 +50,14 @@ void ItemListBox::FitColumns() {
     header()->resizeSection(kNameColumn, name);
     header()->resizeSection(kTypeColumn, type);
     header()->resizeSection(kHideColumn, width - name - type);
+}
+
+void ItemListBox::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex cell = indexAt(event->position().toPoint());
+    if (cell.isValid()) {
+        emit cellPressed(cell.row(), cell.column());
+    }
+    QTreeWidget::mousePressEvent(event);
 }
 
 void ItemListBox::dragEnterEvent(QDragEnterEvent* event) {

@@ -23,12 +23,16 @@ public:
     bool iconsShown() const { return iconsShown_; }
 
 signals:
+    // A mouse press in the cell, wherever in it: on a hide box as well, which Qt gives to the box
+    // alone without the view's own pressed signal.
+    void cellPressed(int row, int column);
     // Emitted once the drop has ended, so that its handler may show messages without holding
     // up the file manager that the files came from.
     void filesDropped(const QList<QUrl>& files);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

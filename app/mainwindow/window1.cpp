@@ -82,9 +82,7 @@ Window1::Window1() : QWidget(nullptr, kWindowKind) {
 }
 
 void Window1::ConnectHandlers() {
-    connect(listBox1_, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int column) {
-        ListBox1_CellPressed(listBox1_->indexOfTopLevelItem(item), column);
-    });
+    connect(listBox1_, &ItemListBox::cellPressed, this, &Window1::ListBox1_CellPressed);
     connect(listBox1_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         // Rows come into the list whole, so a change of a hide cell is the user's toggle.
         if (column == kHideColumn) {
