@@ -89,7 +89,7 @@ std::vector<AutostartFixture::Started> AutostartFixture::StartedPrograms(std::si
             return lines.size() >= count;
         },
         std::chrono::seconds(10));
-    std::ranges::sort(lines, {}, &std::pair<long, Started>::first);
+    SortByStartOrder(lines);
     std::vector<Started> started;
     for (auto& line : lines) {
         started.push_back(std::move(line.second));

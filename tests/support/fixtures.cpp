@@ -102,6 +102,14 @@ bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds de
         deadline);
 }
 
+long PidMax() {
+    static const long pidMax = [] {
+        const long read = std::atol(ReadFile("/proc/sys/kernel/pid_max").c_str());
+        return read > 0 ? read : 32768L;
+    }();
+    return pidMax;
+}
+
 std::vector<std::string> NamesInStartOrder(const std::filesystem::path& marker,
                                            std::size_t expected) {
     std::vector<std::pair<long, std::string>> lines;
@@ -117,7 +125,7 @@ std::vector<std::string> NamesInStartOrder(const std::filesystem::path& marker,
             return lines.size() >= expected;
         },
         std::chrono::seconds(10));
-    std::sort(lines.begin(), lines.end());
+    SortByStartOrder(lines);
     std::vector<std::string> names;
     for (const auto& line : lines) {
         names.push_back(line.second);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lunavel::test {
@@ -56,6 +58,25 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds deadline = std::ch
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// The kernel's largest pid, after which pids start again from the bottom.
+long PidMax();
+
+// Sorts (pid, value) pairs into the order the processes started. Pids rise in start order but
+// wrap at PidMax(): the programs of one run start within moments, so pids more than half the range
+// apart mean that the smaller ones came after the wrap.
+template <typename Value> void SortByStartOrder(std::vector<std::pair<long, Value>>& started) {
+    if (started.empty()) {
+        return;
+    }
+    const auto [lowest, highest] = std::ranges::minmax(started, {}, &std::pair<long, Value>::first);
+    const bool wrapped = highest.first - lowest.first > PidMax() / 2;
+    const auto order = [wrapped](long pid) {
+        return wrapped && pid < PidMax() / 2 ? pid + PidMax() : pid;
+    };
+    std::ranges::stable_sort(started, {},
+                             [&order](const auto& entry) { return order(entry.first); });
 }
 
 // The names that marker scripts recorded in `marker`, ordered by pid: the order in which they
