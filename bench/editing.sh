@@ -16,10 +16,8 @@ reaper=$PWD/$build/bench/bench_reaper
 # On the disk that holds the project, as a person's configuration is, rather than in memory.
 work=$(mktemp -d "$PWD/$build/editing-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8
-unset LC_ALL LC_MESSAGES DISPLAY WAYLAND_DISPLAY
-mkdir -p "$XDG_CONFIG_HOME"
+private_home "$work"
+export LANG=C.UTF-8
 
 "$editing" entries "$work/dropped" 500 >"$work/listed.xql"
 "$editing" entries "$work/thousand" 1000 >/dev/null

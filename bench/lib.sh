@@ -55,3 +55,12 @@ hyperfine_rounds() {
         fi
     done
 }
+
+# private_home FOLDER: a HOME of the measured programs' own below FOLDER, on Qt's offscreen
+# platform, with no display and the locale left to LANG.
+private_home() {
+    export HOME=$1/home XDG_CONFIG_HOME=$1/home/.config
+    export QT_QPA_PLATFORM=offscreen
+    unset LC_ALL LC_MESSAGES DISPLAY WAYLAND_DISPLAY
+    mkdir -p "$XDG_CONFIG_HOME"
+}

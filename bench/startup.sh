@@ -16,10 +16,7 @@ reaper=$root/$build/bench/bench_reaper
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lunavel-startup-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-export QT_QPA_PLATFORM=offscreen
-unset LC_ALL LC_MESSAGES DISPLAY WAYLAND_DISPLAY
-mkdir -p "$XDG_CONFIG_HOME"
+private_home "$work"
 
 # A few icon names, so that rows share icons as real lists do.
 icons=(utilities-terminal text-editor web-browser accessories-calculator system-file-manager)
