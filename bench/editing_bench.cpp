@@ -83,12 +83,14 @@ double Milliseconds(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
-// Shows the main window and waits for its list to be painted.
+// Shows the main window and waits for its list to be painted with the icons of its rows in view,
+// which come right after the first paint.
 void ShowAndPaint() {
     Window1& window = Window1::Instance();
     window.show();
     window.ListBox1().viewport()->repaint();
     QApplication::processEvents();
+    window.ListBox1().viewport()->repaint();
 }
 
 std::vector<std::filesystem::path> MakeEntries(const std::filesystem::path& folder, int count) {

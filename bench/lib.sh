@@ -57,9 +57,11 @@ hyperfine_rounds() {
 }
 
 # private_home FOLDER: a HOME of the measured programs' own below FOLDER, on Qt's offscreen
-# platform, with no display and the locale left to LANG.
+# platform, with no display, the locale left to LANG, and the PATH a Debian desktop session gives
+# (a build machine's PATH can be twice as long, and looking programs up walks it).
 private_home() {
     export HOME=$1/home XDG_CONFIG_HOME=$1/home/.config
+    export PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
     export QT_QPA_PLATFORM=offscreen
     unset LC_ALL LC_MESSAGES DISPLAY WAYLAND_DISPLAY
     mkdir -p "$XDG_CONFIG_HOME"
