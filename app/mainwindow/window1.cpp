@@ -174,14 +174,14 @@ void Window1::ListBox1_DropObject(const QList<QUrl>& files) {
     QList<ItemRow> added;
     for (const QUrl& url : files) {
         const std::filesystem::path file = LocalPath(url);
-        const Candidate candidate = Weigh(file, listed);
-        if (candidate == Candidate::Application) {
+        const Weighing weighing = Weigh(file, listed);
+        if (weighing.candidate == Candidate::Application) {
             added.append(RowForApplication(file));
         }
-        if (candidate != Candidate::Listed) {
+        if (weighing.candidate != Candidate::Listed) {
             btnSaveItems_->setEnabled(true);
         }
-        ShowRefusal(candidate, file, false);
+        ShowRefusal(weighing, false);
     }
     AppendItemRows(*listBox1_, added);
     App::Instance().SavedChange = false;
@@ -193,50 +193,45 @@ void Window1::BevelButton1_Pressed() {
         return;
     }
     QSet<QString> listed = ListedIdentities(*listBox1_);
-    const Candidate candidate = Weigh(*chosen, listed);
-    if (candidate == Candidate::Application) {
+    const Weighing weighing = Weigh(*chosen, listed);
+    if (weighing.candidate == Candidate::Application) {
         AppendItemRows(*listBox1_, {RowForApplication(*chosen)});
     }
-    ShowRefusal(candidate, *chosen, true);
-    if (candidate != Candidate::Listed) {
+    ShowRefusal(weighing, true);
+    if (weighing.candidate != Candidate::Listed) {
         ListEdited();
     }
 }
 
-Window1::Candidate Window1::Weigh(const std::filesystem::path& file, QSet<QString>& listed) {
+Window1::Weighing Window1::Weigh(const std::filesystem::path& file, QSet<QString>& listed) {
     const std::string plain = file.string();
     if (plain.find('\\') != std::string::npos) {
-        return Candidate::Unstorable;
+        return {Candidate::Unstorable, Plain(file)};
     }
     const QString identity = ItemIdentity(QString::fromStdString(plain));
     if (listed.contains(identity)) {
-        return Candidate::Listed;
+        return {Candidate::Listed, Plain(file)};
     }
-    if (!IsApplication(file)) {
-        return Candidate::NotApplication;
+    if (const auto refusal = PlanLaunch(file).error) {
+        return {Candidate::NotApplication, QString::fromStdString(ErrorDescription(*refusal))};
     }
     listed.insert(identity);
-    return Candidate::Application;
+    return {Candidate::Application, {}};
 }
 
-void Window1::ShowRefusal(Candidate candidate, const std::filesystem::path& file, bool chosen) {
+void Window1::ShowRefusal(const Weighing& weighing, bool chosen) {
     const bool french = App::Instance().LangFR;
-    switch (candidate) {
+    switch (weighing.candidate) {
     case Candidate::Application:
         return;
     case Candidate::Listed:
-        ShowMessage(DuplicateText(french), Plain(file));
+        ShowMessage(DuplicateText(french), weighing.detail);
         return;
     case Candidate::Unstorable:
-        ShowMessage(UnstorableText(french), Plain(file));
+        ShowMessage(UnstorableText(french), weighing.detail);
         return;
     case Candidate::NotApplication:
-        if (const auto refusal = PlanLaunch(file).error) {
-            ShowMessage(NotApplicationText(french, chosen),
-                        QString::fromStdString(ErrorDescription(*refusal)));
-        } else {
-            ShowMessage(NotApplicationText(french, chosen), Plain(file));
-        }
+        ShowMessage(NotApplicationText(french, chosen), weighing.detail);
         return;
     }
 }

@@ -52,6 +52,10 @@ private:
     Window1();
 
     enum class Candidate { Listed, NotApplication, Unstorable, Application };
+    struct Weighing {
+        Candidate candidate;
+        QString detail; // what a refusal shows below its message
+    };
 
     void BuildMenuBarAndContent();
     void BuildLayout();
@@ -62,8 +66,8 @@ private:
     // The person changed the list: it now differs from the item file.
     void ListEdited();
     // Whether the file can be added; an application is counted as listed from then on.
-    Candidate Weigh(const std::filesystem::path& file, QSet<QString>& listed);
-    void ShowRefusal(Candidate candidate, const std::filesystem::path& file, bool chosen);
+    Weighing Weigh(const std::filesystem::path& file, QSet<QString>& listed);
+    void ShowRefusal(const Weighing& weighing, bool chosen);
     void ShowMessage(const QString& text, const QString& detail = {});
 
     QWidget* content_ = nullptr;
