@@ -171,16 +171,24 @@ TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
         delete &Window1::Instance();
         App::Instance().SavedChange = true;
         StartWith("<app appname=\"Some App\" path=\"" + listed + "\" />\n", language.locale);
-        ModalAnswerer answer(QStringLiteral("OK"), 5);
+        ModalAnswerer answer(QStringLiteral("OK"), 3);
 
         Drop({Url(apps_ / "SOME APP.desktop"), Url(apps_ / "editor.desktop"),
               Url(apps_ / "notes.txt"), Url(apps_ / "tool.AppImage"), Url(apps_ / "editor.desktop"),
               Url(apps_), Url(apps_ / "back\\slash.desktop")});
 
+        // One message for each reason, naming every file it refused.
         ASSERT_TRUE(answer.wait());
         EXPECT_EQ(Messages(answer), (std::vector<std::string>{language.duplicate, language.onlyApps,
-                                                              language.duplicate, language.onlyApps,
                                                               language.backslash}));
+        const QStringList duplicates = answer.answered().at(0).texts.value(1).split(u'\n');
+        EXPECT_EQ(duplicates,
+                  (QStringList{QString::fromStdString((apps_ / "SOME APP.desktop").string()),
+                               QString::fromStdString((apps_ / "editor.desktop").string())}));
+        const QString notApplications = answer.answered().at(1).texts.value(1);
+        EXPECT_EQ(notApplications.count(u'\n'), 1) << notApplications.toStdString();
+        EXPECT_TRUE(notApplications.contains(QStringLiteral("notes.txt")));
+        EXPECT_TRUE(notApplications.contains(QStringLiteral("it is a folder")));
         EXPECT_TRUE(std::ranges::all_of(answer.answered(), &ModalRecord::plainText));
         EXPECT_EQ(Rows(),
                   (std::vector<Row>{{"Some App", "Application", listed, false},
@@ -194,14 +202,35 @@ TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
     }
 }
 
+TEST_F(Editing, ADropOfManyRefusedFilesBringsOneMessage) {
+    QList<QUrl> files;
+    for (int index = 0; index < 30; ++index) {
+        const auto file = apps_ / ("note " + std::to_string(index) + ".txt");
+        WriteFile(file, "text");
+        files.append(Url(file));
+    }
+    StartWith("");
+    ModalAnswerer answer(QStringLiteral("OK"), 2);
+
+    Drop(files);
+
+    EXPECT_FALSE(answer.wait(std::chrono::milliseconds(500)));
+    ASSERT_EQ(answer.answered().size(), 1);
+    const QStringList lines = answer.answered().front().texts.value(1).split(u'\n');
+    EXPECT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines.back(), QStringLiteral("(+22)"));
+    EXPECT_TRUE(Rows().empty());
+}
+
 TEST_F(Editing, ADropOfListedApplicationsOnlyLeavesTheSaveButtonAsItWas) {
     WriteDesktopEntry(apps_ / "editor.desktop", "true");
     StartWith("<app appname=\"editor\" path=\"" + Stored("editor.desktop") + "\" />\n");
-    ModalAnswerer answer(QStringLiteral("OK"), 2);
+    ModalAnswerer answer(QStringLiteral("OK"));
 
     Drop({Url(apps_ / "editor.desktop"), Url(apps_ / "editor.desktop")});
 
     ASSERT_TRUE(answer.wait());
+    EXPECT_EQ(answer.answered().front().texts.value(1).count(u'\n'), 1);
     EXPECT_EQ(Rows().size(), 1u);
     EXPECT_FALSE(Button("Btn_SaveItems").isEnabled());
     EXPECT_FALSE(App::Instance().SavedChange);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lunavel {
 namespace {
@@ -172,19 +173,22 @@ void Window1::ListBox1_DropObject(const QList<QUrl>& files) {
     }
     QSet<QString> listed = ListedIdentities(*listBox1_);
     QList<ItemRow> added;
+    std::vector<Weighing> refused;
     for (const QUrl& url : files) {
         const std::filesystem::path file = LocalPath(url);
-        const Weighing weighing = Weigh(file, listed);
-        if (weighing.candidate == Candidate::Application) {
-            added.append(RowForApplication(file));
-        }
+        Weighing weighing = Weigh(file, listed);
         if (weighing.candidate != Candidate::Listed) {
             btnSaveItems_->setEnabled(true);
         }
-        ShowRefusal(weighing, false);
+        if (weighing.candidate == Candidate::Application) {
+            added.append(RowForApplication(file));
+        } else {
+            refused.push_back(std::move(weighing));
+        }
     }
     AppendItemRows(*listBox1_, added);
     App::Instance().SavedChange = false;
+    ShowRefusals(refused, false);
 }
 
 void Window1::BevelButton1_Pressed() {
@@ -197,7 +201,9 @@ void Window1::BevelButton1_Pressed() {
     if (weighing.candidate == Candidate::Application) {
         AppendItemRows(*listBox1_, {RowForApplication(*chosen)});
     }
-    ShowRefusal(weighing, true);
+    if (weighing.candidate != Candidate::Application) {
+        ShowRefusals({weighing}, true);
+    }
     if (weighing.candidate != Candidate::Listed) {
         ListEdited();
     }
@@ -219,20 +225,38 @@ Window1::Weighing Window1::Weigh(const std::filesystem::path& file, QSet<QString
     return {Candidate::Application, {}};
 }
 
-void Window1::ShowRefusal(const Weighing& weighing, bool chosen) {
+QString Window1::RefusalText(Candidate candidate, bool chosen) {
     const bool french = App::Instance().LangFR;
-    switch (weighing.candidate) {
-    case Candidate::Application:
-        return;
+    switch (candidate) {
     case Candidate::Listed:
-        ShowMessage(DuplicateText(french), weighing.detail);
-        return;
+        return DuplicateText(french);
     case Candidate::Unstorable:
-        ShowMessage(UnstorableText(french), weighing.detail);
-        return;
+        return UnstorableText(french);
     case Candidate::NotApplication:
-        ShowMessage(NotApplicationText(french, chosen), weighing.detail);
-        return;
+        return NotApplicationText(french, chosen);
+    case Candidate::Application:
+        break;
+    }
+    return {};
+}
+
+// One message for each reason, naming every file it refused, so that a drop of many files does
+// not bring as many boxes.
+void Window1::ShowRefusals(const std::vector<Weighing>& refused, bool chosen) {
+    std::vector<Candidate> reasons;
+    for (const Weighing& weighing : refused) {
+        if (std::ranges::find(reasons, weighing.candidate) == reasons.end()) {
+            reasons.push_back(weighing.candidate);
+        }
+    }
+    for (const Candidate reason : reasons) {
+        QStringList details;
+        for (const Weighing& weighing : refused) {
+            if (weighing.candidate == reason) {
+                details.append(weighing.detail);
+            }
+        }
+        ShowMessage(RefusalText(reason, chosen), details);
     }
 }
 
@@ -314,8 +338,20 @@ void Window1::closeEvent(QCloseEvent* event) {
 }
 
 void Window1::ShowMessage(const QString& text, const QString& detail) {
+    ShowMessage(text, detail.isEmpty() ? QStringList{} : QStringList{detail});
+}
+
+// A long list of details shows its first lines, and all of them on demand.
+void Window1::ShowMessage(const QString& text, const QStringList& details) {
+    constexpr qsizetype kShownDetails = 8;
     PlainMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
-    box.setInformativeText(detail);
+    if (details.size() <= kShownDetails) {
+        box.setInformativeText(details.join(u'\n'));
+    } else {
+        box.setInformativeText(details.first(kShownDetails).join(u'\n') +
+                               QStringLiteral("\n(+%1)").arg(details.size() - kShownDetails));
+        box.setDetailedText(details.join(u'\n'));
+    }
     box.exec();
 }
 

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -67,8 +68,10 @@ private:
     void ListEdited();
     // Whether the file can be added; an application is counted as listed from then on.
     Weighing Weigh(const std::filesystem::path& file, QSet<QString>& listed);
-    void ShowRefusal(const Weighing& weighing, bool chosen);
+    static QString RefusalText(Candidate candidate, bool chosen);
+    void ShowRefusals(const std::vector<Weighing>& refused, bool chosen);
     void ShowMessage(const QString& text, const QString& detail = {});
+    void ShowMessage(const QString& text, const QStringList& details);
 
     QWidget* content_ = nullptr;
     QLabel* label1_ = nullptr;
