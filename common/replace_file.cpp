@@ -208,8 +208,8 @@ Status CreatePrivateFolders(const std::filesystem::path& folder) {
 }
 
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
-                             Flush flush) {
-    const auto resolved = FollowLinks(path);
+                             Flush flush, Links links) {
+    const auto resolved = links == Links::Follow ? FollowLinks(path) : Resolved{path};
     if (!resolved.status) {
         return resolved.status;
     }

@@ -354,6 +354,29 @@ TEST_F(LoginItems, RemovingAUserEntryThatMasksASystemOneHidesItInPlace) {
     EXPECT_EQ(SnapshotNames().front(), "chat.desktop");
 }
 
+// People link an application's own entry into their autostart folder: turning it off must not
+// write into that shared file, which the menus and every user read.
+TEST_F(LoginItems, TurningOffALinkedUserEntryReplacesTheLinkNotTheSharedFile) {
+    const auto shared = home_.root() / "usr-share" / "applications" / "backup.desktop";
+    const std::string sharedText = "[Desktop Entry]\nType=Application\nName=Backup\nExec=" +
+                                   (desktop_.bin() / "backup").string() + " --weekly\n";
+    WriteFile(shared, sharedText);
+    const auto mask = desktop_.userFolder() / "backup.desktop";
+    std::filesystem::create_symlink(shared, mask);
+    const auto items = Snapshot();
+    ASSERT_EQ(items.front().file, mask);
+    ASSERT_TRUE(ResolveLoginItem(list_, items.front()));
+
+    RemoveLoginItem(list_, items.front());
+
+    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+    EXPECT_EQ(ReadFile(shared), sharedText);
+    EXPECT_FALSE(std::filesystem::is_symlink(mask));
+    EXPECT_EQ(ReadFile(mask), "[Desktop Entry]\nHidden=true\nType=Application\nName=Backup\n"
+                              "Exec=" +
+                                  (desktop_.bin() / "backup").string() + " --weekly\n");
+}
+
 TEST_F(LoginItems, RemovingAUserEntryKeepsItAsItIsThenEvenUnresolved) {
     const auto items = Snapshot();
     ASSERT_EQ(items[1].name, "chat.desktop");

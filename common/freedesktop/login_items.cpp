@@ -148,7 +148,10 @@ void WriteHidden(LoginItemsList& list, const std::filesystem::path& from,
     if (!text) {
         return;
     }
-    if (const auto written = ReplaceFileAtomically(to, SetDesktopEntryKey(*text, "Hidden", "true"));
+    // A user's entry may be a link to an application's own entry, which menus and other users
+    // read: the link is replaced, never what it leads to.
+    if (const auto written = ReplaceFileAtomically(to, SetDesktopEntryKey(*text, "Hidden", "true"),
+                                                   Flush::ToDisk, Links::Replace);
         !written) {
         Fail(list, kLoginItemsHideFailed,
              Quoted(to) + " cannot be written to turn the entry off: " + written.error() + ".");
@@ -279,7 +282,8 @@ void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
     argv.front() = planned.plan.program.string();
     const auto entry = *list.source().userFolder / kLauncherAutostartName;
     const auto written = ReplaceFileAtomically(
-        entry, LauncherAutostartText(displayName, argv, planned.plan.workingFolder));
+        entry, LauncherAutostartText(displayName, argv, planned.plan.workingFolder), Flush::ToDisk,
+        Links::Replace);
     if (!written) {
         Fail(list, kLoginItemsWriteFailed,
              Quoted(entry) + " cannot be written: " + written.error() + ".");

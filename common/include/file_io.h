@@ -44,6 +44,11 @@ FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxByt
 // it.
 enum class Flush { ToDisk, Later };
 
+// What a replacement does with a symbolic link at the path: Follow replaces the file it leads to
+// and keeps the link; Replace puts the new file in the link's place and leaves what it led to
+// alone, for a link to a file that others read too.
+enum class Links { Follow, Replace };
+
 // Replaces the file at `path` whole: the new contents go to a temporary file in the same folder,
 // flushed to disk, then renamed over the old one, so that a reader or a crash at any moment sees
 // the old contents or the new ones. The file keeps its mode (a new one is 0600); when `path` is a
@@ -52,7 +57,7 @@ enum class Flush { ToDisk, Later };
 // otherwise the names left by writers that died are removed at the next replacement. With
 // Flush::Later, readers still see the old contents or the new ones, but a crash may lose both.
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
-                             Flush flush = Flush::ToDisk);
+                             Flush flush = Flush::ToDisk, Links links = Links::Follow);
 
 // Creates the folder and its missing parents, 0700 as the Base Directory standard asks; the error
 // names the folder that could not be made.
