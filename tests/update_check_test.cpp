@@ -121,7 +121,7 @@ TEST_F(UpdateCheckTest, ThePublishedVersionIsComparedNumberByNumber) {
 
 // Only a successful reply whose body is a version number says anything about versions; any
 // other reply says that the check could not be made, and never shows what the server sent.
-TEST_F(UpdateCheckTest, ARepliesThatIsNoVersionNumberIsAFailedCheck) {
+TEST_F(UpdateCheckTest, AReplyThatIsNoVersionNumberIsAFailedCheck) {
     const QByteArray page = "<html><body><h1>Service indisponible</h1></body></html>";
     const struct {
         const char* what;
