@@ -85,10 +85,8 @@ bool App::Event_CancelClosing() {
     if (saved) {
         return false;
     }
-    PlainMessageBox message(QMessageBox::Warning, QString(), SaveFailedOnQuitText(LangFR),
-                            QMessageBox::Ok, &Window1::Instance());
-    message.setInformativeText(QString::fromStdString(saved.error()));
-    message.exec();
+    ShowPlainMessage(&Window1::Instance(), SaveFailedOnQuitText(LangFR),
+                     QString::fromStdString(saved.error()));
     return true;
 }
 

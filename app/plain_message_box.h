@@ -20,4 +20,12 @@ public:
     }
 };
 
+// A simple message with one OK button, `detail` in smaller text below it when there is one.
+inline void ShowPlainMessage(QWidget* parent, const QString& text, const QString& detail = {},
+                             QMessageBox::Icon icon = QMessageBox::Warning) {
+    PlainMessageBox message(icon, QString(), text, QMessageBox::Ok, parent);
+    message.setInformativeText(detail);
+    message.exec();
+}
+
 } // namespace lunavel

@@ -12,14 +12,12 @@ void OpenStartupApplications(QWidget* parent) {
     if (opened) {
         return;
     }
-    const bool french = App::Instance().LangFR;
-    PlainMessageBox message(
-        QMessageBox::Warning, QString(),
-        french ? QStringLiteral("Les applications au démarrage n'ont pas pu être ouvertes.")
-               : QStringLiteral("Startup Applications could not be opened."),
-        QMessageBox::Ok, parent);
-    message.setInformativeText(QString::fromStdString(opened.error()));
-    message.exec();
+    ShowPlainMessage(
+        parent,
+        App::Instance().LangFR
+            ? QStringLiteral("Les applications au démarrage n'ont pas pu être ouvertes.")
+            : QStringLiteral("Startup Applications could not be opened."),
+        QString::fromStdString(opened.error()));
 }
 
 } // namespace lunavel

@@ -172,6 +172,10 @@ std::string UnescapeStoredPath(std::string_view stored) {
     return path;
 }
 
+bool IsStorablePath(std::string_view plain) {
+    return plain.find('\\') == std::string_view::npos;
+}
+
 std::string EscapeStoredPath(std::string_view plain) {
     std::string stored;
     stored.reserve(plain.size());

@@ -211,7 +211,7 @@ void Window1::BevelButton1_Pressed() {
 
 Window1::Weighing Window1::Weigh(const std::filesystem::path& file, QSet<QString>& listed) {
     const std::string plain = file.string();
-    if (plain.find('\\') != std::string::npos) {
+    if (!IsStorablePath(plain)) {
         return {Candidate::Unstorable, Plain(file)};
     }
     const QString identity = ItemIdentity(QString::fromStdString(plain));
@@ -338,7 +338,7 @@ void Window1::closeEvent(QCloseEvent* event) {
 }
 
 void Window1::ShowMessage(const QString& text, const QString& detail) {
-    ShowMessage(text, detail.isEmpty() ? QStringList{} : QStringList{detail});
+    ShowPlainMessage(this, text, detail);
 }
 
 // A long list of details shows its first lines, and all of them on demand.

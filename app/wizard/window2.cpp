@@ -284,9 +284,7 @@ StepResult Window2::AddLauncher() {
 }
 
 void Window2::ShowMessage(const QString& text, const std::string& detail, QMessageBox::Icon icon) {
-    PlainMessageBox message(icon, QString(), text, QMessageBox::Ok, this);
-    message.setInformativeText(QString::fromStdString(detail));
-    message.exec();
+    ShowPlainMessage(this, text, QString::fromStdString(detail), icon);
 }
 
 void Window2::Btn_Close_Pressed() {

@@ -3,6 +3,7 @@
 #include "autostart.h"
 #include "desktop_entry.h"
 #include "file_io.h"
+#include "item_file.h"
 #include "system_services.h"
 #include "xdg_dirs.h"
 
@@ -105,9 +106,8 @@ std::optional<std::filesystem::path> CopyPath(LoginItemsList& list, const LoginI
     return *dataHome / "lunavel" / "autostart" / item.name;
 }
 
-// The item file drops every backslash of a path, so such a path would name another file.
 bool IsStorable(LoginItemsList& list, const std::filesystem::path& path) {
-    return path.string().find('\\') == std::string::npos ||
+    return IsStorablePath(path.string()) ||
            Fail(list, kLoginItemsPathNotStorable,
                 Quoted(path) + " holds a backslash, which Lunavel's list cannot keep.");
 }

@@ -42,8 +42,11 @@ Status WriteItemFile(const std::vector<ItemRecord>& records);
 
 std::string UnescapeStoredPath(std::string_view stored);
 
+// Whether a plain path can be stored at all: readers delete every backslash, so a path that holds
+// one would name another file.
+bool IsStorablePath(std::string_view plain);
+
 // The stored form of a plain path that the user chooses or imports: a backslash before each space.
-// A path that holds a backslash itself cannot be stored, since readers delete every backslash.
 std::string EscapeStoredPath(std::string_view plain);
 
 // The pure halves of reading and writing, for tests, fuzzing and benchmarks.
