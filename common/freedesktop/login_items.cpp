@@ -19,8 +19,12 @@ namespace {
 
 using AutostartFiles = std::map<std::string, std::filesystem::path, std::less<>>;
 
+// Built by appending: GCC 12 at -O3 warns wrongly about `"\"" + path.string() + "\""`.
 std::string Quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    std::string quoted = "\"";
+    quoted += path.native();
+    quoted += '"';
+    return quoted;
 }
 
 // Adds the entries of one folder whose names no earlier folder had. A folder that does not exist
