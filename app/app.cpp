@@ -8,6 +8,7 @@
 #include "mainwindow/window1.h"
 #include "pictures.h"
 #include "plain_message_box.h"
+#include "takeover.h"
 #include "texts.h"
 #include "wizard/window2.h"
 
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSessionManager>
+#include <QTimer>
 
 namespace lunavel {
 namespace {
@@ -60,6 +62,13 @@ void App::BindMenuCommands() {
     menus.Bind(u"FileQuit", [this] { Quit(); });
     menus.Bind(u"mnuAbout", [this] { _mnuAbout_Action(1); });
     menus.Bind(u"mnuCheckUpdate", [this] { _mnuCheckUpdate_Action(); });
+    menus.Bind(u"mnuGiveBack", [this] { _mnuGiveBack_Action(); });
+}
+
+bool App::_mnuGiveBack_Action() {
+    GiveBackWithQuestion(activeWindow(), LangFR);
+    MarkSessionStartups(Window1::Instance().ListBox1(), &Window1::Instance(), LangFR);
+    return true;
 }
 
 bool App::_mnuAbout_Action(int /*index*/) {
@@ -136,6 +145,10 @@ void App::Event_SessionEnding(QSessionManager& manager) {
 void App::Event_Opening() {
     LangFR = IsFrenchLocale(LocaleProbe());
     TranslateQtTexts();
+    MenuBar()
+        .Item(u"mnuGiveBack")
+        ->setText(LangFR ? QStringLiteral("Rendre au bureau…")
+                         : QStringLiteral("Give back to the desktop…"));
     ApplyCatalogue(Window1::Instance());
     ShowItemFile(ReadItemFile());
 }
@@ -159,10 +172,16 @@ void App::ShowItemFile(const ItemFileOutcome& outcome) {
         // window manager keeps it there.
         Window1::Instance().show();
         Window2::Instance().show();
+        Window2::Instance().activateWindow();
         return;
     }
     QTreeWidget& list = Window1::Instance().ListBox1();
     ShowLoadedItems(list, outcome.records);
+    // Once the main window is on screen, where the questions belong.
+    QTimer::singleShot(0, this, [this] {
+        CheckTakeoverAtStart(&Window1::Instance(), LangFR);
+        MarkSessionStartups(Window1::Instance().ListBox1(), &Window1::Instance(), LangFR);
+    });
     const QString error = QString::fromStdString(outcome.error);
     switch (outcome.kind) {
     case Kind::Malformed:

@@ -47,6 +47,9 @@ public:
     bool _mnuAbout_Action(int index);
     // The menu item "mnuCheckUpdate": asks the update server whether a newer version exists.
     bool _mnuCheckUpdate_Action();
+    // The menu item "mnuGiveBack": gives the startup applications back to the desktop, after
+    // asking.
+    bool _mnuGiveBack_Action();
 
     // The menus that every window's menu bar shows.
     MainMenuBar& MenuBar() { return *mainMenuBar_; }

@@ -55,6 +55,10 @@ void MainMenuBar::BuildFileMenu() {
     AddSeparator(menu, "Separator1");
     AddItem(menu, "mnuCheckUpdate", QStringLiteral("Rechercher les mises à jour..."), {},
             QAction::ApplicationSpecificRole);
+    AddSeparator(menu, "Separator2");
+    // Its text follows the interface language, set once the language is known.
+    AddItem(menu, "mnuGiveBack", QStringLiteral("Rendre au bureau…"), {},
+            QAction::ApplicationSpecificRole);
 }
 
 void MainMenuBar::BuildEditMenu() {

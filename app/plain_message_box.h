@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace lunavel {
 
@@ -26,6 +27,20 @@ inline void ShowPlainMessage(QWidget* parent, const QString& text, const QString
     PlainMessageBox message(icon, QString(), text, QMessageBox::Ok, parent);
     message.setInformativeText(detail);
     message.exec();
+}
+
+// One message about many files or entries: the first lines of `details`, and all of them on demand.
+inline void ShowPlainMessage(QWidget* parent, const QString& text, const QStringList& details) {
+    constexpr qsizetype kShownDetails = 8;
+    PlainMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
+    if (details.size() <= kShownDetails) {
+        box.setInformativeText(details.join(u'\n'));
+    } else {
+        box.setInformativeText(details.first(kShownDetails).join(u'\n') +
+                               QStringLiteral("\n(+%1)").arg(details.size() - kShownDetails));
+        box.setDetailedText(details.join(u'\n'));
+    }
+    box.exec();
 }
 
 } // namespace lunavel

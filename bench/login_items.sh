@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The setup wizard's import without its window (the desktop's startup applications read, resolved
 # and named) on 200 autostart entries, against systemd's autostart generator reading the same
-# folders, side by side in hyperfine rounds, each run a fresh process. The first import also keeps
-# copies of the user's own entries; an import that finds them kept only compares them.
-# Target: the first import <= 1.0x the generator.
+# folders, side by side in hyperfine rounds, each run a fresh process. The import writes nothing:
+# copies of the user's own entries are kept only when a list is saved.
+# Target: the import <= 1.0x the generator.
 # Usage: bench/login_items.sh [BUILD-FOLDER]   (default build/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,8 +46,7 @@ done
 
 commands=(
     "find $work/units -mindepth 1 -delete" "systemd generator" "$generator $work/units $work/units $work/units"
-    "rm -rf $XDG_DATA_HOME/lunavel" "import, first" "$import"
-    "true" "import, copies kept" "$import"
+    "true" "import" "$import"
 )
 echo "Measuring the import of $entries autostart entries against systemd's generator..."
 hyperfine_rounds "$reaper" "$work/times" "${commands[@]}"
@@ -59,14 +58,10 @@ import rounds
 
 measured, limit = rounds.load(sys.argv[1]), float(sys.argv[2])
 generator = rounds.median_time(measured, "systemd generator")
-for name in ("systemd generator", "import, first", "import, copies kept"):
+for name in ("systemd generator", "import"):
     print(f"{name:>20}: {rounds.median_time(measured, name) * 1000:6.2f} ms (median)")
-verdict = 0
-for name, target in (("import, first", limit), ("import, copies kept", None)):
-    ratio = statistics.median(rounds.ratios(measured, name, "systemd generator"))
-    passed = target is None or ratio <= target
-    print(f"{name} / systemd generator: {ratio:.2f}x"
-          + ("" if target is None else f" (target <= {target}x): {'pass' if passed else 'FAIL'}"))
-    verdict |= not passed
-sys.exit(verdict)
+ratio = statistics.median(rounds.ratios(measured, "import", "systemd generator"))
+passed = ratio <= limit
+print(f"import / systemd generator: {ratio:.2f}x (target <= {limit}x): {'pass' if passed else 'FAIL'}")
+sys.exit(not passed)
 PY

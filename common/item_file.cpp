@@ -11,10 +11,6 @@
 namespace lunavel {
 namespace {
 
-// Far above any real list (100,000 items take about 11 MB); keeps a hostile file from
-// exhausting memory.
-constexpr std::size_t kMaxItemFileBytes = 64 * 1024 * 1024;
-
 constexpr std::string_view kWhitespace = " \t\r\n";
 
 std::string_view Trim(std::string_view text) {

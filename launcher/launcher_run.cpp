@@ -108,9 +108,13 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
     if (read.stop) {
         return read.exitStatus;
     }
+    const SessionStartups session;
     bool hiderLookedFor = false;
     for (const auto& record : read.records) {
         const auto item = UnescapeStoredPath(record.path);
+        if (session.StartsItself(item)) {
+            continue;
+        }
         auto planned = PlanItem(item, launcherProgram);
         if (planned.error) {
             show("Error: " + ErrorDescription(*planned.error));
@@ -139,10 +143,13 @@ int DryRun(const WriteLine& out, const WriteLine& err,
     if (read.stop) {
         return read.exitStatus;
     }
+    const SessionStartups session;
     for (const auto& record : read.records) {
-        const auto planned = PlanItem(UnescapeStoredPath(record.path), launcherProgram);
-        out(planned.error ? "Error: " + EscapeControls(ErrorDescription(*planned.error))
-                          : Describe(planned.plan, record.masked));
+        const auto item = UnescapeStoredPath(record.path);
+        const auto planned = PlanItem(item, launcherProgram);
+        auto line = planned.error ? "Error: " + EscapeControls(ErrorDescription(*planned.error))
+                                  : Describe(planned.plan, record.masked);
+        out(session.StartsItself(item) ? line + " (started by the session itself)" : line);
     }
     return 0;
 }

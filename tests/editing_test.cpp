@@ -202,6 +202,28 @@ TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
     }
 }
 
+// An application is the same whichever of its files the list holds: the copy kept of its startup
+// entry, or its entry among the applications.
+TEST_F(Editing, ADropOfAnApplicationListedByAnotherOfItsFilesIsADuplicate) {
+    const auto data = home_.home() / ".local" / "share";
+    const auto copy = data / "lunavel" / "autostart" / "chat.desktop";
+    WriteDesktopEntry(copy, "true", "Name=Chat\n");
+    WriteDesktopEntry(data / "applications" / "chat.desktop", "true", "Name=Chat\n");
+    WriteDesktopEntry(apps_ / "chat.desktop", "true", "Name=Other Chat\n");
+    StartWith("<app appname=\"Chat\" path=\"" + copy.string() + "\" />\n");
+    ModalAnswerer answer(QStringLiteral("OK"));
+
+    Drop({Url(data / "applications" / "chat.desktop"), Url(apps_ / "chat.desktop")});
+
+    ASSERT_TRUE(answer.wait());
+    EXPECT_EQ(answer.answered().front().texts.front(),
+              QStringLiteral("Désolé, un élément identique est déjà présent !"));
+    // A file of the same name outside the applications folders is another application.
+    EXPECT_EQ(Rows(),
+              (std::vector<Row>{{"Chat", "Application", copy.string(), false},
+                                {"Other Chat", "Application", Stored("chat.desktop"), false}}));
+}
+
 TEST_F(Editing, ADropOfManyRefusedFilesBringsOneMessage) {
     QList<QUrl> files;
     for (int index = 0; index < 30; ++index) {

@@ -43,6 +43,33 @@ TEST_F(LauncherProgram, StartsThreeEntriesInOrderAndQuits) {
     EXPECT_EQ(NamesInStartOrder(marker, 3), (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// What the session starts itself at this login, by its own autostart entry, the launcher leaves
+// to it: nothing starts twice, whatever state the setup or an application left the entries in.
+TEST_F(LauncherProgram, LeavesToTheSessionWhatItStartsItself) {
+    const auto marker = home_.root() / "marker";
+    WriteMarkerScript(apps() / "mark", marker);
+    const auto applications = home_.home() / ".local" / "share" / "applications";
+    const auto autostart = home_.configHome() / "autostart";
+    for (const char* name : {"tray", "editor"}) {
+        WriteDesktopEntry(applications / (std::string(name) + ".desktop"),
+                          (apps() / "mark").string() + " " + name);
+    }
+    // The tray wrote its own autostart entry; the editor's is turned off.
+    WriteDesktopEntry(autostart / "tray.desktop", (apps() / "mark").string() + " tray");
+    WriteDesktopEntry(autostart / "editor.desktop", (apps() / "mark").string() + " editor",
+                      "Hidden=true\n");
+    ASSERT_TRUE(WriteItemFile({{"tray", (applications / "tray.desktop").string(), false},
+                               {"editor", (applications / "editor.desktop").string(), false}}));
+
+    const auto dry = RunProgram({LUNAVEL_LNVLAUNCHER, "--dry-run"});
+    EXPECT_EQ(dry.out, "'" + (apps() / "mark").string() +
+                           "' 'tray' (started by the session itself)\n'" +
+                           (apps() / "mark").string() + "' 'editor'\n");
+    const auto run = RunProgram({LUNAVEL_LNVLAUNCHER});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(NamesInStartOrder(marker, 1), std::vector<std::string>{"editor"});
+}
+
 TEST_F(LauncherProgram, WithoutADisplayMessagesGoToStandardError) {
     const auto missing = RunProgram({LUNAVEL_LNVLAUNCHER});
     EXPECT_EQ(missing.status, 1);

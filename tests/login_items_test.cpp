@@ -222,23 +222,35 @@ TEST_F(LoginItems, AMissingFolderHoldsNoItem) {
     EXPECT_TRUE(SnapshotNames().empty());
 }
 
-TEST_F(LoginItems, ASystemEntryResolvesToItselfAUserEntryToAKeptCopy) {
+// Resolving writes nothing: a copy of a user's entry is kept only when a list that names it is
+// saved, and never through a link at the copy's name.
+TEST_F(LoginItems, EntriesResolveToThemselvesAndASavedListKeepsCopiesOfTheUsersOnes) {
+    const auto planted = home_.root() / "planted";
+    WriteFile(planted, "the person's own file\n");
+    std::filesystem::create_directories(desktop_.copiesFolder());
+    std::filesystem::create_symlink(planted, desktop_.copiesFolder() / "chat.desktop");
+    std::vector<ItemRecord> records;
     for (const auto& item : Snapshot()) {
         SCOPED_TRACE(item.name);
         const auto resolved = ResolveLoginItem(list_, item);
         ASSERT_TRUE(resolved) << list_.lastErrorDetail();
-        EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk);
-        const bool user = item.file.parent_path() == desktop_.userFolder();
-        EXPECT_EQ(*resolved, user ? desktop_.copiesFolder() / item.name : item.file);
-        EXPECT_EQ(ReadFile(*resolved), ReadFile(item.file));
-        EXPECT_TRUE(IsApplication(*resolved));
+        EXPECT_EQ(*resolved, item.file);
+        records.push_back({item.name, EscapeStoredPath(resolved->string()), false});
     }
-    // The copy follows the entry as it is at each resolve.
-    const auto chat = desktop_.userFolder() / "chat.desktop";
-    WriteFile(chat, ReadFile(chat) + "Exec=" + (desktop_.bin() / "chat").string() + " --later\n");
-    const auto items = Snapshot();
-    ASSERT_EQ(ResolveLoginItem(list_, items[1]), desktop_.copiesFolder() / "chat.desktop");
-    EXPECT_EQ(ReadFile(desktop_.copiesFolder() / "chat.desktop"), ReadFile(chat));
+    EXPECT_FALSE(std::filesystem::exists(desktop_.copiesFolder() / "notes.desktop"));
+
+    ASSERT_TRUE(KeepCopiesOfAutostartEntries(records));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& expected = AutostartFixture::Expected()[i];
+        SCOPED_TRACE(expected.name);
+        const auto original =
+            (expected.userOwned ? desktop_.userFolder() : desktop_.systemFolder()) / expected.name;
+        const std::filesystem::path kept = UnescapeStoredPath(records[i].path);
+        EXPECT_EQ(kept, expected.userOwned ? desktop_.copiesFolder() / expected.name : original);
+        EXPECT_FALSE(std::filesystem::is_symlink(kept));
+        EXPECT_EQ(ReadFile(kept), ReadFile(original));
+    }
+    EXPECT_EQ(ReadFile(planted), "the person's own file\n");
 }
 
 TEST_F(LoginItems, DisplayNamesAreTheEntrysNameElseTheFileName) {
@@ -259,9 +271,9 @@ struct UnresolvedCase {
     const char* detail; // a part of the text that says why
 };
 
-TEST_F(LoginItems, AnItemThatCannotBeKeptDoesNotResolveAndSaysWhy) {
+TEST_F(LoginItems, AnItemThatCannotBeKeptSaysWhy) {
     const std::vector<UnresolvedCase> cases{
-        {"its program is gone",
+        {"its program is gone: it does not resolve",
          [](TempHome&, const AutostartFixture& d) { std::filesystem::remove(d.bin() / "notes"); },
          kLoginItemsProgramNotFound, "notes"},
         {"no folder for copies",
@@ -276,7 +288,7 @@ TEST_F(LoginItems, AnItemThatCannotBeKeptDoesNotResolveAndSaysWhy) {
              WriteFile(h.home() / ".local" / "share" / "lunavel", "a file");
          },
          kLoginItemsCopyFailed, "notes.desktop"},
-        {"a backslash in its path",
+        {"a backslash in the copy's path",
          [](TempHome& h, const AutostartFixture&) {
              h.setEnv("XDG_DATA_HOME", (h.root() / "data\\home").string());
          },
@@ -290,22 +302,31 @@ TEST_F(LoginItems, AnItemThatCannotBeKeptDoesNotResolveAndSaysWhy) {
         auto list = OpenLoginItemsList();
         const auto items = SnapshotLoginItems(list);
         ASSERT_EQ(items.back().name, "notes.desktop");
-        EXPECT_EQ(ResolveLoginItem(list, items.back()), std::nullopt);
+        const auto resolved = ResolveLoginItem(list, items.back());
+        if (c.status == kLoginItemsProgramNotFound) {
+            EXPECT_EQ(resolved, std::nullopt);
+            EXPECT_EQ(LoginItemsLastError(list), c.status);
+            EXPECT_NE(list.lastErrorDetail().find(c.detail), std::string::npos)
+                << list.lastErrorDetail();
+            // A later item that resolves clears the status.
+            EXPECT_TRUE(ResolveLoginItem(list, items.front()));
+            EXPECT_EQ(LoginItemsLastError(list), kLoginItemsOk);
+            continue;
+        }
+        ASSERT_TRUE(resolved) << list.lastErrorDetail();
+        std::vector<ItemRecord> records{{"notes", EscapeStoredPath(resolved->string()), false}};
+        const Status kept = KeepCopiesOfAutostartEntries(records);
+        ASSERT_FALSE(kept);
+        EXPECT_NE(kept.error().find(c.detail), std::string::npos) << kept.error();
+        // Nothing is turned off that could not be kept.
+        RemoveLoginItem(list, items.back());
         EXPECT_EQ(LoginItemsLastError(list), c.status);
-        EXPECT_NE(list.lastErrorDetail().find(c.detail), std::string::npos)
-            << list.lastErrorDetail();
-        // A later item that resolves clears the status.
-        EXPECT_TRUE(ResolveLoginItem(list, items.front()));
-        EXPECT_EQ(LoginItemsLastError(list), kLoginItemsOk);
+        EXPECT_TRUE(std::filesystem::exists(items.back().file));
     }
 }
 
 TEST_F(LoginItems, RemovingEveryItemLeavesNoneAndLosesNothing) {
     const auto before = Snapshot();
-    std::vector<std::filesystem::path> resolved;
-    for (const auto& item : before) {
-        resolved.push_back(*ResolveLoginItem(list_, item));
-    }
     const auto systemEntries = [&] {
         std::vector<std::string> texts;
         for (const auto& file : std::filesystem::directory_iterator(desktop_.systemFolder())) {
@@ -330,10 +351,13 @@ TEST_F(LoginItems, RemovingEveryItemLeavesNoneAndLosesNothing) {
     EXPECT_FALSE(std::filesystem::exists(desktop_.userFolder() / "notes.desktop"));
     EXPECT_EQ(ReadFile(desktop_.copiesFolder() / "chat.desktop"), chatText);
     EXPECT_EQ(ReadFile(desktop_.userFolder() / "backup.desktop"),
-              "[Desktop Entry]\nHidden=true\nType=Application\nName=Backup\nExec=" +
+              "[Desktop Entry]\nHidden=true\nX-Lunavel-Turned-Off=true\nType=Application\n"
+              "Name=Backup\nExec=" +
                   (desktop_.bin() / "backup").string() + " --daily\n");
-    for (const auto& file : resolved) {
-        EXPECT_TRUE(IsApplication(file)) << file;
+    for (const auto& listed : AutostartFixture::Expected()) {
+        if (listed.userOwned) {
+            EXPECT_TRUE(IsApplication(desktop_.copiesFolder() / listed.name)) << listed.name;
+        }
     }
 }
 
@@ -343,12 +367,11 @@ TEST_F(LoginItems, RemovingAUserEntryThatMasksASystemOneHidesItInPlace) {
                         (desktop_.bin() / "backup").string() + " --hourly\nX-Mine=1\n");
     const auto items = Snapshot();
     ASSERT_EQ(items.front().file, mask);
-    ASSERT_EQ(ResolveLoginItem(list_, items.front()), desktop_.copiesFolder() / "backup.desktop");
-
     RemoveLoginItem(list_, items.front());
 
     EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
-    EXPECT_EQ(ReadFile(mask), "[Desktop Entry]\nHidden=true\n# my own\nType=Application\n"
+    EXPECT_EQ(ReadFile(mask), "[Desktop Entry]\nHidden=true\nX-Lunavel-Turned-Off=true\n"
+                              "# my own\nType=Application\n"
                               "Name=Backup\nExec=" +
                                   (desktop_.bin() / "backup").string() + " --hourly\nX-Mine=1\n");
     EXPECT_EQ(SnapshotNames().front(), "chat.desktop");
@@ -372,8 +395,8 @@ TEST_F(LoginItems, TurningOffALinkedUserEntryReplacesTheLinkNotTheSharedFile) {
     EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
     EXPECT_EQ(ReadFile(shared), sharedText);
     EXPECT_FALSE(std::filesystem::is_symlink(mask));
-    EXPECT_EQ(ReadFile(mask), "[Desktop Entry]\nHidden=true\nType=Application\nName=Backup\n"
-                              "Exec=" +
+    EXPECT_EQ(ReadFile(mask), "[Desktop Entry]\nHidden=true\nX-Lunavel-Turned-Off=true\n"
+                              "Type=Application\nName=Backup\nExec=" +
                                   (desktop_.bin() / "backup").string() + " --weekly\n");
 }
 
@@ -418,9 +441,10 @@ TEST_F(LoginItems, InsertingTheLauncherWritesItsEntryWhichIsNeverListed) {
     InsertLoginItem(list, "Launch LNVLauncher", launcher);
     ASSERT_EQ(LoginItemsLastError(list), kLoginItemsOk) << list.lastErrorDetail();
     const auto entry = desktop_.userFolder() / "lnvlauncher.desktop";
-    EXPECT_EQ(ReadFile(entry), "[Desktop Entry]\nType=Application\nName=Launch LNVLauncher\n"
-                               "Exec=\"" +
-                                   launcher.string() + "\"\n");
+    // With its program as TryExec: left behind by a removed package, it starts nothing.
+    EXPECT_EQ(ReadFile(entry), "[Desktop Entry]\nType=Application\nTryExec=" + launcher.string() +
+                                   "\nName=Launch LNVLauncher\nExec=\"" + launcher.string() +
+                                   "\"\n");
     const auto planned = PlanLaunch(entry);
     ASSERT_FALSE(planned.error);
     EXPECT_EQ(planned.plan.argv, Words{launcher.string()});

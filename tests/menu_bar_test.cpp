@@ -24,6 +24,7 @@ struct ExpectedItem {
     const char* name;
     QString text; // empty for a separator
     QKeySequence shortcut;
+    QString english = {}; // empty: the same text in both languages
 };
 
 struct ExpectedMenu {
@@ -42,6 +43,11 @@ const std::vector<ExpectedMenu>& ExpectedMenus() {
               QKeySequence(QStringLiteral("Ctrl+I"))},
              {"Separator1", {}, {}},
              {"mnuCheckUpdate", QStringLiteral("Rechercher les mises à jour..."), {}},
+             {"Separator2", {}, {}},
+             {"mnuGiveBack",
+              QStringLiteral("Rendre au bureau…"),
+              {},
+              QStringLiteral("Give back to the desktop…")},
          }},
         {"EditMenu",
          QStringLiteral("&Edition"),
@@ -99,7 +105,7 @@ protected:
     }
 };
 
-TEST_F(MenuBarTest, MenusAndItemsAreTheSameInBothInterfaceLanguages) {
+TEST_F(MenuBarTest, MenusAndItemsAreTheSameInBothInterfaceLanguagesButGiveBack) {
     WriteItems("");
     for (const char* locale : {"fr_FR.UTF-8", "en_US.UTF-8"}) {
         SCOPED_TRACE(locale);
@@ -123,7 +129,9 @@ TEST_F(MenuBarTest, MenusAndItemsAreTheSameInBothInterfaceLanguages) {
                 SCOPED_TRACE(item.name);
                 EXPECT_EQ(items[row]->objectName(), QString::fromLatin1(item.name));
                 EXPECT_EQ(items[row]->isSeparator(), item.text.isEmpty());
-                EXPECT_EQ(items[row]->text(), item.text);
+                const bool english = std::string_view(locale).starts_with("en");
+                EXPECT_EQ(items[row]->text(),
+                          english && !item.english.isEmpty() ? item.english : item.text);
                 EXPECT_EQ(items[row]->shortcut(), item.shortcut);
                 EXPECT_TRUE(items[row]->isVisible());
             }

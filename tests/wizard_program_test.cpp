@@ -3,6 +3,7 @@
 #include "item_file.h"
 #include "support/autostart_fixture.h"
 #include "support/fixtures.h"
+#include "support/next_login.h"
 #include "support/x_session.h"
 #include "system_services.h"
 
@@ -76,11 +77,53 @@ std::map<std::string, std::string> Contents(const std::vector<std::filesystem::p
     return contents;
 }
 
-TEST(WizardProgram, TheFourStepsHandTheDesktopsStartupApplicationsToTheLauncher) {
-    TempHome home;
-    AutostartFixture desktop(home);
+// The real lunavel with a French interface on a private X server, its launcher installed.
+class WizardProgram : public ::testing::Test {
+protected:
+    WizardProgram() {
+        WriteDesktopEntry(home_.home() / ".local" / "share" / "applications" /
+                              "LNVLauncher.desktop",
+                          LUNAVEL_LNVLAUNCHER);
+        home_.setEnv("DISPLAY", session_.display());
+        home_.setEnv("QT_QPA_PLATFORM", std::nullopt);
+        home_.setEnv("LC_ALL", std::nullopt);
+        home_.setEnv("LANG", "fr_FR.UTF-8");
+    }
+
+    ~WizardProgram() override { Stop(SIGTERM); }
+
+    void Start() {
+        lunavel_ = StartProgram({LUNAVEL_PROGRAM}, home_.root() / "lunavel.out",
+                                home_.root() / "lunavel.err");
+    }
+
+    void Stop(int signal) {
+        if (lunavel_ > 0) {
+            ::kill(lunavel_, signal);
+            WaitForExit(lunavel_);
+            lunavel_ = -1;
+        }
+    }
+
+    // Keys typed as a person types them, to whatever window has the focus.
+    static void Type(const std::vector<std::string>& keys) {
+        for (const auto& key : keys) {
+            ASSERT_EQ(RunProgram({"/usr/bin/xdotool", "key", "--delay", "50", key}).status, 0);
+        }
+    }
+
+    std::filesystem::path scratch() const { return home_.root() / "units"; }
+
+    TempHome home_;
+    AutostartFixture desktop_{home_};
+    XSession session_;
+    pid_t lunavel_ = -1;
+};
+
+TEST_F(WizardProgram, TheFourStepsClickedHandTheDesktopsStartupApplicationsToTheLauncher) {
     ASSERT_TRUE(std::filesystem::exists(kAutostartGenerator));
-    const auto startedBefore = StartedByTheSession(home.root() / "units-before");
+    const auto before = NextLogin(scratch());
+    const auto startedBefore = StartedByTheSession(home_.root() / "units-before");
     // What the wizard must leave alone: a session component, an entry for another desktop (started
     // only there) and one turned off (systemd leaves that key to the desktop's own session).
     const std::set<std::string> leftAlone{"indexer.desktop", "kde-panel.desktop",
@@ -92,49 +135,44 @@ TEST(WizardProgram, TheFourStepsHandTheDesktopsStartupApplicationsToTheLauncher)
     ASSERT_EQ(startedBefore, expectedBefore);
     std::vector<std::filesystem::path> components;
     for (const auto& name : AutostartFixture::SessionComponents()) {
-        components.push_back(desktop.systemFolder() / name);
+        components.push_back(desktop_.systemFolder() / name);
     }
     const auto componentsBefore = Contents(components);
 
-    XSession session;
-    home.setEnv("DISPLAY", session.display());
-    home.setEnv("QT_QPA_PLATFORM", std::nullopt);
-    home.setEnv("LC_ALL", std::nullopt);
-    home.setEnv("LANG", "fr_FR.UTF-8");
-    const pid_t lunavel =
-        StartProgram({LUNAVEL_PROGRAM}, home.root() / "lunavel.out", home.root() / "lunavel.err");
+    Start();
     const auto wizard = VisibleWindow("^Assistant de configuration automatique$");
     const auto main = VisibleWindow("^Lunavel!$");
     ASSERT_TRUE(wizard && main);
-    session.syncWithWindowManager();
-    EXPECT_EQ(session.transientFor(*wizard), *main);
-    EXPECT_TRUE(Above(session, *wizard, *main));
+    session_.syncWithWindowManager();
+    EXPECT_EQ(session_.transientFor(*wizard), *main);
+    EXPECT_TRUE(Above(session_, *wizard, *main));
     // The person clicks the main window, in the strip beside the wizard: the wizard stays above.
     Click(*main, 4, 200);
-    session.syncWithWindowManager();
-    EXPECT_TRUE(Above(session, *wizard, *main));
+    session_.syncWithWindowManager();
+    EXPECT_TRUE(Above(session_, *wizard, *main));
 
     // Each step's button, in the wizard's own coordinates; each press runs to its end before the
     // next click is read, and enables the next button.
     Click(*wizard, 580, 109);
     Click(*wizard, 580, 169);
-    ASSERT_TRUE(WaitForFile(home.itemFile()));
-    Click(*wizard, 580, 229);
-    Click(*wizard, 579, 289);
-    const auto launcherEntry = desktop.userFolder() / "lnvlauncher.desktop";
+    ASSERT_TRUE(WaitForFile(home_.itemFile()));
+    Click(*wizard, 579, 229);
+    const auto launcherEntry = desktop_.userFolder() / "lnvlauncher.desktop";
     ASSERT_TRUE(WaitForFile(launcherEntry));
-    ::kill(lunavel, SIGTERM);
-    WaitForExit(lunavel);
+    Click(*wizard, 580, 289);
+    ASSERT_TRUE(WaitUntil([] { return CheckTakeover() == TakeoverState::Complete; }));
+    Stop(SIGTERM);
 
     std::set<std::string> expectedAfter = leftAlone;
     expectedAfter.insert("lnvlauncher.desktop");
-    EXPECT_EQ(StartedByTheSession(home.root() / "units-after"), expectedAfter);
+    EXPECT_EQ(StartedByTheSession(home_.root() / "units-after"), expectedAfter);
     EXPECT_EQ(Contents(components), componentsBefore);
     EXPECT_EQ(ReadItemFile().records.size(), AutostartFixture::Expected().size());
+    EXPECT_EQ(NextLogin(scratch()), before);
 
     // The next login: the session starts the launcher's entry, without a display to show errors on
     // so that any error is printed instead.
-    home.setEnv("DISPLAY", std::nullopt);
+    home_.setEnv("DISPLAY", std::nullopt);
     const auto planned = PlanLaunch(launcherEntry);
     ASSERT_FALSE(planned.error) << ErrorDescription(*planned.error);
     const auto run = RunProgram(planned.plan.argv);
@@ -144,7 +182,56 @@ TEST(WizardProgram, TheFourStepsHandTheDesktopsStartupApplicationsToTheLauncher)
     for (const auto& listed : AutostartFixture::Expected()) {
         expected.push_back(listed.runs);
     }
-    EXPECT_EQ(desktop.StartedPrograms(expected.size()), expected);
+    EXPECT_EQ(desktop_.StartedPrograms(expected.size()), expected);
+}
+
+// The wizard has the focus from the start, and Return takes each step in turn, then finishes.
+TEST_F(WizardProgram, TheKeyboardAloneTakesEveryStepAndFinishes) {
+    const auto before = NextLogin(scratch());
+    Start();
+    // The wizard has the focus from the start, not the main window below it.
+    ASSERT_TRUE(WaitUntil([] {
+        return RunProgram({"/usr/bin/xdotool", "getactivewindow", "getwindowname"}).out ==
+               "Assistant de configuration automatique\n";
+    }));
+    Type({"Return", "Return", "Return", "Return"});
+    ASSERT_TRUE(WaitUntil([] { return CheckTakeover() == TakeoverState::Complete; }));
+    // "Terminer", then "J'ai compris" in the dialog it opens.
+    Type({"Return", "Return"});
+    EXPECT_TRUE(WaitUntil([] {
+        return RunProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name",
+                           "^Assistant de configuration automatique$"})
+                   .status != 0;
+    }));
+    EXPECT_EQ(NextLogin(scratch()), before);
+    EXPECT_EQ(ReadItemFile().records.size(), AutostartFixture::Expected().size());
+}
+
+// Killed between two steps, the setup leaves a login that starts everything once, and the next
+// start offers to finish it: Return finishes.
+TEST_F(WizardProgram, AKillBetweenTwoStepsIsMadeGoodAtTheNextStart) {
+    const auto before = NextLogin(scratch());
+    Start();
+    const auto wizard = VisibleWindow("^Assistant de configuration automatique$");
+    ASSERT_TRUE(wizard);
+    Click(*wizard, 580, 109);
+    Click(*wizard, 580, 169);
+    Click(*wizard, 579, 229);
+    ASSERT_TRUE(WaitForFile(desktop_.userFolder() / "lnvlauncher.desktop"));
+    Stop(SIGKILL);
+    EXPECT_EQ(NextLogin(scratch()), before);
+    ASSERT_EQ(CheckTakeover(), TakeoverState::Unfinished);
+
+    Start();
+    ASSERT_TRUE(VisibleWindow("^Lunavel!$"));
+    // The question, over the main window, has the focus.
+    ASSERT_TRUE(WaitUntil([] {
+        return RunProgram({"/usr/bin/xdotool", "getactivewindow", "getwindowname"}).out ==
+               "Lunavel\n";
+    }));
+    Type({"Return"});
+    EXPECT_TRUE(WaitUntil([] { return CheckTakeover() == TakeoverState::Complete; }));
+    EXPECT_EQ(NextLogin(scratch()), before);
 }
 
 } // namespace

@@ -66,13 +66,15 @@ protected:
         return names;
     }
 
-    // The rows a successful import gives for the fixture: name, type, stored path.
-    std::vector<ItemRecord> ImportedRecords() const {
+    // The rows a successful import gives for the fixture: name, type, stored path. A user's
+    // entry is named as it is until the list is saved, and by its copy from then on.
+    std::vector<ItemRecord> ImportedRecords(bool saved = false) const {
+        const auto user = saved ? desktop_.copiesFolder() : desktop_.userFolder();
         return {
             {"Backup", (desktop_.systemFolder() / "backup.desktop").string(), false},
-            {"Chat", (desktop_.copiesFolder() / "chat.desktop").string(), false},
+            {"Chat", (user / "chat.desktop").string(), false},
             {"Clock", (desktop_.systemFolder() / "gnome-clock.desktop").string(), false},
-            {"notes", (desktop_.copiesFolder() / "notes.desktop").string(), false},
+            {"notes", (user / "notes.desktop").string(), false},
         };
     }
 
@@ -93,44 +95,52 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
     }
     EXPECT_TRUE(App::Instance().SavedChange) << "filling the list is no edit";
     EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"Old", "/old", true}}));
+    EXPECT_FALSE(std::filesystem::exists(desktop_.copiesFolder())) << "nothing kept before a save";
 
     // The person hides one and removes another in the main window before saving.
     List().topLevelItem(1)->setCheckState(kHideColumn, Qt::Checked);
     delete List().takeTopLevelItem(3);
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
-    EXPECT_EQ(State(), "++.. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
-    auto saved = ImportedRecords();
+    EXPECT_EQ(State(), "++.. | Btn_AddItems | Btn_AddItems" + kBlack);
+    auto saved = ImportedRecords(true);
     saved[1].masked = true;
     saved.pop_back();
     EXPECT_EQ(ReadItemFile().records, saved);
+    EXPECT_EQ(ItemRecordsFromRows(List()), saved);
     EXPECT_FALSE(App::Instance().SavedChange) << "the wizard's save leaves the flag alone";
-
-    // Every item that resolves is turned off, listed or not.
-    ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
-    EXPECT_EQ(State(), "+++. | Btn_AddItems | Btn_AddItems" + kBlack);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(CheckTakeover(), TakeoverState::Unfinished);
 
     ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
-    EXPECT_EQ(State(), "++++ | Btn_Close | Btn_Close" + kBlack);
+    EXPECT_EQ(State(), "+++. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
     const auto planned = PlanLaunch(launcherEntry());
     ASSERT_FALSE(planned.error) << ErrorDescription(*planned.error);
     EXPECT_EQ(planned.plan.argv, std::vector<std::string>{(bin() / "lnvlauncher").string()});
     EXPECT_NE(ReadFile(launcherEntry()).find("Name=Launch LNVLauncher\n"), std::string::npos);
+
+    // Only the applications of the saved list are turned off: the one removed keeps starting.
+    ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
+    EXPECT_EQ(State(), "++++ | Btn_Close | Btn_Close" + kBlack);
+    EXPECT_EQ(Listed(), std::vector<std::string>{"notes.desktop"});
+    EXPECT_EQ(CheckTakeover(), TakeoverState::Complete);
 }
 
 TEST_F(WizardSteps, StoredPathsEscapeSpaces) {
     const auto folder = home_.root() / "My Data";
     home_.setEnv("XDG_DATA_HOME", folder.string());
     ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+    ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
     ASSERT_EQ(List().topLevelItemCount(), 4);
     const QString stored = StoredPathOfRow(*List().topLevelItem(1));
     EXPECT_EQ(stored.toStdString(),
               EscapeStoredPath((folder / "lunavel/autostart/chat.desktop").string()));
     EXPECT_TRUE(stored.contains(QStringLiteral("My\\ Data")));
+    EXPECT_EQ(ReadItemFile().records[1].path, stored.toStdString());
 }
 
-TEST_F(WizardSteps, AnItemThatCannotRunIsReportedNotListedAndLeftToStart) {
+// One message for each reason, naming every entry it concerns.
+TEST_F(WizardSteps, ItemsThatCannotRunAreReportedInOneMessageNotListedAndLeftToStart) {
     std::filesystem::remove(desktop_.bin() / "chat");
+    std::filesystem::remove(desktop_.bin() / "notes");
     for (const bool french : {true, false}) {
         SCOPED_TRACE(french);
         App::Instance().LangFR = french;
@@ -142,32 +152,50 @@ TEST_F(WizardSteps, AnItemThatCannotRunIsReportedNotListedAndLeftToStart) {
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.front().texts.back().contains(QStringLiteral("chat")))
             << messages.front().texts.back().toStdString();
+        EXPECT_TRUE(messages.front().texts.back().contains(QStringLiteral("notes")))
+            << messages.front().texts.back().toStdString();
         EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
-        EXPECT_EQ(List().topLevelItemCount(), 3);
+        EXPECT_EQ(List().topLevelItemCount(), 2);
     }
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+    ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
     ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
-    EXPECT_EQ(State(), "+++. | Btn_AddItems | Btn_AddItems" + kBlack);
-    EXPECT_EQ(Listed(), std::vector<std::string>{"chat.desktop"});
+    EXPECT_EQ(State(), "++++ | Btn_Close | Btn_Close" + kBlack);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"chat.desktop", "notes.desktop"}));
 }
 
-TEST_F(WizardSteps, ImportEmptiesTheListAndFailsWhenTheFoldersCannotBeRead) {
-    AppendItemRows(
-        List(),
-        {ItemRow{QStringLiteral("Kept?"), kApplicationType, QStringLiteral("/kept"), false, {}}});
+// The list the person has is never replaced: the import adds to it what it does not hold yet.
+TEST_F(WizardSteps, ImportAddsToTheListAndFailsWhenTheFoldersCannotBeRead) {
+    const auto own = home_.root() / "own.AppImage";
+    WriteScript(own, "exit 0");
+    const ItemRow kept{
+        QStringLiteral("Own"), kApplicationType, QString::fromStdString(own.string()), true, {}};
+    // The application of the clock's entry, listed from its applications folder.
+    const auto clockApp =
+        home_.home() / ".local" / "share" / "applications" / "gnome-clock.desktop";
+    WriteDesktopEntry(clockApp, (desktop_.bin() / "clock").string(), "Name=Clock\n");
+    AppendItemRows(List(), {kept, ItemRow{QStringLiteral("Clock"),
+                                          kApplicationType,
+                                          QString::fromStdString(clockApp.string()),
+                                          false,
+                                          {}}});
     std::filesystem::rename(desktop_.systemFolder(), home_.root() / "aside");
     std::filesystem::create_symlink("autostart", desktop_.systemFolder());
     const auto messages = Press("Btn_importItems");
     EXPECT_EQ(Texts(messages), QStringList(kReadError));
     EXPECT_EQ(State(), "x... | Btn_importItems | Btn_importItems" + kBlack);
-    EXPECT_EQ(List().topLevelItemCount(), 0);
+    EXPECT_EQ(List().topLevelItemCount(), 2);
     EXPECT_FALSE(std::filesystem::exists(home_.itemFile()));
 
     std::filesystem::remove(desktop_.systemFolder());
     std::filesystem::rename(home_.root() / "aside", desktop_.systemFolder());
     ASSERT_TRUE(Press("Btn_importItems").isEmpty());
     EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
-    EXPECT_EQ(ItemRecordsFromRows(List()), ImportedRecords());
+    auto expected = ImportedRecords();
+    expected.erase(expected.begin() + 2);
+    expected.insert(expected.begin(),
+                    {{"Own", own.string(), true}, {"Clock", clockApp.string(), false}});
+    EXPECT_EQ(ItemRecordsFromRows(List()), expected);
 }
 
 TEST_F(WizardSteps, SavingAnEmptyListAsksForItemsAndChangesNothing) {
@@ -197,22 +225,33 @@ TEST_F(WizardSteps, AnItemFileThatCannotBeWrittenFailsTheSaveUntilItCan) {
     }
     std::filesystem::remove(home_.itemFile());
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
-    EXPECT_EQ(State(), "++.. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
-    EXPECT_EQ(ReadItemFile().records, ImportedRecords());
+    EXPECT_EQ(State(), "++.. | Btn_AddItems | Btn_AddItems" + kBlack);
+    EXPECT_EQ(ReadItemFile().records, ImportedRecords(true));
 }
 
-TEST_F(WizardSteps, ATurnOffThatFailsKeepsWhatWasDoneAndGoesOnWhenPressedAgain) {
+TEST_F(WizardSteps, ATurnOffThatFailsSaysWhyKeepsWhatWasDoneAndGoesOnWhenPressedAgain) {
     ASSERT_TRUE(Press("Btn_importItems").isEmpty());
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+    ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
     // Something in the way of the entry that turns the clock off.
     std::filesystem::create_directories(desktop_.userFolder() / "gnome-clock.desktop");
-    EXPECT_TRUE(Press("Btn_DeleteItems").isEmpty());
-    EXPECT_EQ(State(), "++x. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
+    for (const bool french : {true, false}) {
+        App::Instance().LangFR = french;
+        const auto messages = Press("Btn_DeleteItems");
+        EXPECT_EQ(Texts(messages),
+                  QStringList(french ? QStringLiteral("Les applications au démarrage n'ont pas "
+                                                      "pu être désactivées.")
+                                     : QStringLiteral("The startup applications could not be "
+                                                      "turned off.")));
+        EXPECT_TRUE(messages.front().texts.back().contains(QStringLiteral("gnome-clock.desktop")))
+            << messages.front().texts.back().toStdString();
+        EXPECT_EQ(State(), "+++x | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
+    }
     EXPECT_EQ(Listed(), (std::vector<std::string>{"gnome-clock.desktop", "notes.desktop"}));
 
-    std::filesystem::remove(desktop_.userFolder() / "gnome-clock.desktop");
+    std::filesystem::remove_all(desktop_.userFolder() / "gnome-clock.desktop");
     EXPECT_TRUE(Press("Btn_DeleteItems").isEmpty());
-    EXPECT_EQ(State(), "+++. | Btn_AddItems | Btn_AddItems" + kBlack);
+    EXPECT_EQ(State(), "++++ | Btn_Close | Btn_Close" + kBlack);
     EXPECT_TRUE(Listed().empty());
 }
 
@@ -240,7 +279,6 @@ TEST_F(WizardSteps, AddingTheLauncherFailsWithItsStatusAndAHintInFrench) {
     };
     ASSERT_TRUE(Press("Btn_importItems").isEmpty());
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
-    ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange(*this);
@@ -255,14 +293,15 @@ TEST_F(WizardSteps, AddingTheLauncherFailsWithItsStatusAndAHintInFrench) {
                                       .arg(c.status)));
             EXPECT_TRUE(messages.front().texts.back().contains(QString::fromLatin1(c.detail)))
                 << messages.front().texts.back().toStdString();
-            EXPECT_EQ(State(), "+++x | Btn_AddItems | Btn_AddItems" + kBlack);
+            EXPECT_EQ(State(), "++x. | Btn_AddItems | Btn_AddItems" + kBlack);
+            EXPECT_EQ(Listed().size(), 4u) << "nothing is turned off without the launcher";
         }
         WriteScript(bin() / "lnvlauncher", "exit 0");
         WriteDesktopEntry(installedLauncher(), (bin() / "lnvlauncher").string());
         std::filesystem::remove_all(launcherEntry());
     }
     ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
-    EXPECT_EQ(State(), "++++ | Btn_Close | Btn_Close" + kBlack);
+    EXPECT_EQ(State(), "+++. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
 }
 
 struct NothingCase {
@@ -270,7 +309,9 @@ struct NothingCase {
     const char* message;
 };
 
-TEST_F(Wizard, NothingToImportWritesAnEmptyItemFileAndLeadsToTheLauncherStep) {
+// An empty list keeps the launcher from asking for the setup at every login; a list that is there
+// already is the person's, and stays.
+TEST_F(Wizard, NothingToImportWritesAnEmptyItemFileUnlessThereIsOneAndLeadsToTheLauncherStep) {
     const std::vector<NothingCase> cases{
         {true, "Aucun élément de démarrage trouvé ! Cliquez sur OK pour continuez l'assistant."},
         {false, "No startup applications found! Click OK to continue the wizard."},
@@ -281,19 +322,28 @@ TEST_F(Wizard, NothingToImportWritesAnEmptyItemFileAndLeadsToTheLauncherStep) {
     // Session components are no applications to take over.
     WriteFile(desktop.systemFolder() / "keyring.desktop",
               "[Desktop Entry]\nType=Application\nExec=true\nNoDisplay=true\n");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        App::Instance().LangFR = c.french;
-        Reopen();
-        ASSERT_TRUE(WriteItemFile({{"Old", "/old", false}}));
-        ModalAnswerer answer(QStringLiteral("OK"), 100);
-        Find<QPushButton>("Btn_importItems").click();
-        ASSERT_EQ(answer.answered().size(), 1);
-        EXPECT_EQ(answer.answered().front().texts, QStringList(QString::fromUtf8(c.message)));
-        EXPECT_EQ(State(), "+... | Btn_AddItems | Btn_importItems | #808080 #808080");
-        const auto read = ReadItemFile();
-        EXPECT_EQ(read.kind, ItemFileOutcome::Kind::Read);
-        EXPECT_TRUE(read.records.empty());
+    for (const bool listExists : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.message);
+            SCOPED_TRACE(listExists);
+            App::Instance().LangFR = c.french;
+            Reopen();
+            std::filesystem::remove(home_.itemFile());
+            if (listExists) {
+                ASSERT_TRUE(WriteItemFile({{"Old", "/old", false}}));
+            }
+            ModalAnswerer answer(QStringLiteral("OK"), 100);
+            Find<QPushButton>("Btn_importItems").click();
+            ASSERT_EQ(answer.answered().size(), 1);
+            EXPECT_EQ(answer.answered().front().texts, QStringList(QString::fromUtf8(c.message)));
+            EXPECT_EQ(State(), "+... | Btn_AddItems | Btn_AddItems | #808080 #808080");
+            const auto read = ReadItemFile();
+            EXPECT_EQ(read.kind, ItemFileOutcome::Kind::Read);
+            const std::vector<ItemRecord> expected =
+                listExists ? std::vector<ItemRecord>{{"Old", "/old", false}}
+                           : std::vector<ItemRecord>{};
+            EXPECT_EQ(read.records, expected);
+        }
     }
 }
 

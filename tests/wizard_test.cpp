@@ -60,24 +60,24 @@ const std::vector<ControlCase> kControls{
      "Enregistrer les éléments d'ouverture dans le fichier lunavel.xql",
      "Save opening items (lunavel.xql file)"},
     {"Btn_SaveItems", "QPushButton", {540, 159, 80, 20}, false, false, "Appliquer", "Apply"},
-    {"Canvas3", "lunavel::PictureCanvas", {35, 207, 32, 32}, true, false, "", nullptr},
-    {"Label3",
+    {"Canvas4", "lunavel::PictureCanvas", {35, 207, 32, 32}, true, false, "", nullptr},
+    {"Label4",
      "QLabel",
      {86, 219, 412, 20},
      true,
      false,
-     "Désactiver ces applications au démarrage du bureau.",
-     "Turn them off in the desktop's startup applications."},
-    {"Btn_DeleteItems", "QPushButton", {540, 219, 80, 20}, false, false, "Appliquer", "Apply"},
-    {"Canvas4", "lunavel::PictureCanvas", {35, 267, 32, 32}, true, false, "", nullptr},
-    {"Label4",
+     "Ajouter le module lanceur aux applications au démarrage de votre session.",
+     "Add the launcher module to your session's startup applications."},
+    {"Btn_AddItems", "QPushButton", {539, 219, 80, 20}, false, false, "Appliquer", "Apply"},
+    {"Canvas3", "lunavel::PictureCanvas", {35, 267, 32, 32}, true, false, "", nullptr},
+    {"Label3",
      "QLabel",
      {86, 279, 412, 20},
      true,
      false,
-     "Ajouter le module lanceur aux applications au démarrage de votre session.",
-     "Add the launcher module to your session's startup applications."},
-    {"Btn_AddItems", "QPushButton", {539, 279, 80, 20}, false, false, "Appliquer", "Apply"},
+     "Désactiver ces applications au démarrage du bureau.",
+     "Turn them off in the desktop's startup applications."},
+    {"Btn_DeleteItems", "QPushButton", {540, 279, 80, 20}, false, false, "Appliquer", "Apply"},
     {"Separator1", "QFrame", {20, 360, 636, 20}, true, false, "", nullptr},
     {"Btn_OpenPreferences",
      "QPushButton",
@@ -203,12 +203,17 @@ TEST_F(Wizard, ReturnPressesTheEnabledDefaultButtonOnly) {
     EXPECT_EQ(answer.answered().size(), 2);
 }
 
-TEST_F(Wizard, ReturnDoesNotAddTheLauncherWhenThereWasNothingToImport) {
+// Return always takes the next step, also the launcher's after an import that found nothing.
+TEST_F(Wizard, ReturnAddsTheLauncherWhenThereWasNothingToImport) {
     ShowActive();
     wizard_->ApplyStepResult(WizardStep::Import, StepResult::NothingImported);
+    EXPECT_EQ(wizard_->focusWidget(), &Find("Btn_AddItems"));
     QSignalSpy add(&Find<QPushButton>("Btn_AddItems"), &QPushButton::clicked);
+    // No launcher beside the test program: the step says so.
+    ModalAnswerer answer(QStringLiteral("OK"));
     PressKey(Qt::Key_Return);
-    EXPECT_EQ(add.count(), 0);
+    EXPECT_EQ(add.count(), 1);
+    EXPECT_EQ(answer.answered().size(), 1);
     EXPECT_FALSE(Gone());
 }
 
@@ -230,13 +235,13 @@ TEST_F(Wizard, EachStepShowsItsResultAndOpensTheNextStepOnSuccessOnly) {
          ".... | Btn_importItems | Btn_importItems" + black},
         {"import finds nothing",
          {{Import, NothingImported}},
-         "+... | Btn_AddItems | Btn_importItems | #808080 #808080"},
+         "+... | Btn_AddItems | Btn_AddItems | #808080 #808080"},
         {"import fails then succeeds",
          {{Import, Failure}, {Import, Success}},
          "+... | Btn_SaveItems | Btn_SaveItems" + black},
         {"save succeeds",
          {{Import, Success}, {Save, Success}},
-         "++.. | Btn_DeleteItems | Btn_DeleteItems" + black},
+         "++.. | Btn_AddItems | Btn_AddItems" + black},
         {"save fails",
          {{Import, Success}, {Save, Failure}},
          "+x.. | Btn_SaveItems | Btn_SaveItems" + black},
@@ -245,32 +250,28 @@ TEST_F(Wizard, EachStepShowsItsResultAndOpensTheNextStepOnSuccessOnly) {
          "+... | Btn_SaveItems | Btn_SaveItems" + black},
         {"save fails then succeeds",
          {{Import, Success}, {Save, Failure}, {Save, Success}},
-         "++.. | Btn_DeleteItems | Btn_DeleteItems" + black},
-        {"delete succeeds",
-         {{Import, Success}, {Save, Success}, {Delete, Success}},
-         "+++. | Btn_AddItems | Btn_AddItems" + black},
-        {"delete fails",
-         {{Import, Success}, {Save, Success}, {Delete, Failure}},
-         "++x. | Btn_DeleteItems | Btn_DeleteItems" + black},
+         "++.. | Btn_AddItems | Btn_AddItems" + black},
         {"launcher added",
-         {{Import, Success}, {Save, Success}, {Delete, Success}, {AddLauncher, Success}},
-         "++++ | Btn_Close | Btn_Close" + black},
+         {{Import, Success}, {Save, Success}, {AddLauncher, Success}},
+         "+++. | Btn_DeleteItems | Btn_DeleteItems" + black},
         {"launcher fails",
-         {{Import, Success}, {Save, Success}, {Delete, Success}, {AddLauncher, Failure}},
-         "+++x | Btn_AddItems | Btn_AddItems" + black},
+         {{Import, Success}, {Save, Success}, {AddLauncher, Failure}},
+         "++x. | Btn_AddItems | Btn_AddItems" + black},
         {"launcher fails then is added",
-         {{Import, Success},
-          {Save, Success},
-          {Delete, Success},
-          {AddLauncher, Failure},
-          {AddLauncher, Success}},
+         {{Import, Success}, {Save, Success}, {AddLauncher, Failure}, {AddLauncher, Success}},
+         "+++. | Btn_DeleteItems | Btn_DeleteItems" + black},
+        {"turning off succeeds",
+         {{Import, Success}, {Save, Success}, {AddLauncher, Success}, {Delete, Success}},
          "++++ | Btn_Close | Btn_Close" + black},
+        {"turning off fails",
+         {{Import, Success}, {Save, Success}, {AddLauncher, Success}, {Delete, Failure}},
+         "+++x | Btn_DeleteItems | Btn_DeleteItems" + black},
         {"launcher added after nothing to import",
          {{Import, NothingImported}, {AddLauncher, Success}},
-         "+..+ | Btn_Close | Btn_Close | #808080 #808080"},
+         "+.+. | Btn_Close | Btn_Close | #808080 #808080"},
         {"launcher fails after nothing to import",
          {{Import, NothingImported}, {AddLauncher, Failure}},
-         "+..x | Btn_AddItems | Btn_importItems | #808080 #808080"},
+         "+.x. | Btn_AddItems | Btn_AddItems | #808080 #808080"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -327,7 +328,7 @@ TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
         Reopen();
         ShowActive();
         for (auto step :
-             {WizardStep::Import, WizardStep::Save, WizardStep::Delete, WizardStep::AddLauncher}) {
+             {WizardStep::Import, WizardStep::Save, WizardStep::AddLauncher, WizardStep::Delete}) {
             wizard_->ApplyStepResult(step, StepResult::Success);
         }
         IconWatch icon;

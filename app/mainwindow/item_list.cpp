@@ -117,8 +117,21 @@ std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list) {
     return records;
 }
 
-Status WriteItemRows(const QTreeWidget& list) {
-    return WriteItemFile(ItemRecordsFromRows(list));
+Status WriteItemRows(QTreeWidget& list) {
+    std::vector<ItemRecord> records = ItemRecordsFromRows(list);
+    if (Status kept = KeepCopiesOfAutostartEntries(records); !kept) {
+        return kept;
+    }
+    if (Status written = WriteItemFile(records); !written) {
+        return written;
+    }
+    // The rows name what the file names, so that the next save finds the copies.
+    for (int index = 0; index < list.topLevelItemCount(); ++index) {
+        list.topLevelItem(index)->setData(
+            kNameColumn, kStoredPathRole,
+            QString::fromStdString(records[static_cast<std::size_t>(index)].path));
+    }
+    return Status::Ok();
 }
 
 QString StoredPathOfRow(const QTreeWidgetItem& row) {
@@ -126,7 +139,11 @@ QString StoredPathOfRow(const QTreeWidgetItem& row) {
 }
 
 QString ItemIdentity(const QString& storedPath) {
-    return QString::fromStdString(UnescapeStoredPath(storedPath.toStdString())).toCaseFolded();
+    const std::string plain = UnescapeStoredPath(storedPath.toStdString());
+    if (const auto id = ApplicationId(plain)) {
+        return QStringLiteral("id:") + QString::fromStdString(*id).toCaseFolded();
+    }
+    return QString::fromStdString(plain).toCaseFolded();
 }
 
 QSet<QString> ListedIdentities(const QTreeWidget& list) {

@@ -60,12 +60,14 @@ void ShowLoadedItems(QTreeWidget& list, const std::vector<ItemRecord>& records);
 // One record per row, in row order: name, stored path unchanged, hide box.
 std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list);
 
-// Writes the rows, in their order, to the item file.
-Status WriteItemRows(const QTreeWidget& list);
+// Writes the rows, in their order, to the item file. A row of an entry in the user's autostart
+// folder is given the copy kept of it, which the setup's turning off leaves in place.
+Status WriteItemRows(QTreeWidget& list);
 
 QString StoredPathOfRow(const QTreeWidgetItem& row);
 
-// What makes two stored paths the same item: the plain path, whatever its backslashes, in any
+// What makes two stored paths the same item: the application they start (a desktop file ID, the
+// name of an autostart entry or of its copy), else the plain path whatever its backslashes; in any
 // letter case.
 QString ItemIdentity(const QString& storedPath);
 

@@ -341,18 +341,8 @@ void Window1::ShowMessage(const QString& text, const QString& detail) {
     ShowPlainMessage(this, text, detail);
 }
 
-// A long list of details shows its first lines, and all of them on demand.
 void Window1::ShowMessage(const QString& text, const QStringList& details) {
-    constexpr qsizetype kShownDetails = 8;
-    PlainMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
-    if (details.size() <= kShownDetails) {
-        box.setInformativeText(details.join(u'\n'));
-    } else {
-        box.setInformativeText(details.first(kShownDetails).join(u'\n') +
-                               QStringLiteral("\n(+%1)").arg(details.size() - kShownDetails));
-        box.setDetailedText(details.join(u'\n'));
-    }
-    box.exec();
+    ShowPlainMessage(this, text, details);
 }
 
 } // namespace lunavel

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "controls.h"
+#include "file_io.h"
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
@@ -9,6 +10,7 @@
 #include "plain_message_box.h"
 #include "startup_applications.h"
 #include "system_services.h"
+#include "takeover.h"
 #include "texts.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <cerrno>
+#include <unistd.h>
 
 namespace lunavel {
 namespace {
@@ -29,11 +33,13 @@ const QString kNotDone = QStringLiteral("check_grey");
 const QString kSucceeded = QStringLiteral("tick_green");
 const QString kFailed = QStringLiteral("tick_red");
 
-// The name under which the desktop lists the launcher.
-constexpr const char* kLauncherDisplayName = "Launch LNVLauncher";
-
 QString InLanguage(const char* french, const char* english) {
     return QString::fromUtf8(App::Instance().LangFR ? french : english);
+}
+
+QString TurnOffErrorText() {
+    return InLanguage("Les applications au démarrage n'ont pas pu être désactivées.",
+                      "The startup applications could not be turned off.");
 }
 
 QString ReadErrorText() {
@@ -91,8 +97,8 @@ Window2::Window2(QWidget* parent) : QWidget(parent, kWindowKind) {
 
     connect(steps_[0].button, &QPushButton::clicked, this, &Window2::Btn_importItems_Pressed);
     connect(steps_[1].button, &QPushButton::clicked, this, &Window2::Btn_SaveItems_Pressed);
-    connect(steps_[2].button, &QPushButton::clicked, this, &Window2::Btn_DeleteItems_Pressed);
-    connect(steps_[3].button, &QPushButton::clicked, this, &Window2::Btn_AddItems_Pressed);
+    connect(steps_[2].button, &QPushButton::clicked, this, &Window2::Btn_AddItems_Pressed);
+    connect(steps_[3].button, &QPushButton::clicked, this, &Window2::Btn_DeleteItems_Pressed);
     connect(btnClose_, &QPushButton::clicked, this, &Window2::Btn_Close_Pressed);
     connect(btnCancel_, &QPushButton::clicked, this, &Window2::Btn_Cancel_Pressed);
     connect(btnOpenPreferences_, &QPushButton::clicked, this,
@@ -112,12 +118,13 @@ void Window2::BuildLayout() {
     auto* canvas2 = Place<PictureCanvas>(*this, "Canvas2", {35, 147, 32, 32});
     label2_ = PlaceLabel(*this, "Label2", {86, 159, 442, 20});
     auto* btnSaveItems = Place<QPushButton>(*this, "Btn_SaveItems", {540, 159, 80, 20});
-    auto* canvas3 = Place<PictureCanvas>(*this, "Canvas3", {35, 207, 32, 32});
-    label3_ = PlaceLabel(*this, "Label3", {86, 219, 412, 20});
-    auto* btnDeleteItems = Place<QPushButton>(*this, "Btn_DeleteItems", {540, 219, 80, 20});
-    auto* canvas4 = Place<PictureCanvas>(*this, "Canvas4", {35, 267, 32, 32});
-    PlaceLabel(*this, "Label4", {86, 279, 412, 20});
-    btnAddItems_ = Place<QPushButton>(*this, "Btn_AddItems", {539, 279, 80, 20});
+    // The launcher comes third: in place before anything is turned off.
+    auto* canvas4 = Place<PictureCanvas>(*this, "Canvas4", {35, 207, 32, 32});
+    PlaceLabel(*this, "Label4", {86, 219, 412, 20});
+    btnAddItems_ = Place<QPushButton>(*this, "Btn_AddItems", {539, 219, 80, 20});
+    auto* canvas3 = Place<PictureCanvas>(*this, "Canvas3", {35, 267, 32, 32});
+    label3_ = PlaceLabel(*this, "Label3", {86, 279, 412, 20});
+    auto* btnDeleteItems = Place<QPushButton>(*this, "Btn_DeleteItems", {540, 279, 80, 20});
 
     auto* separator1 = Place<QFrame>(*this, "Separator1", {20, 360, 636, 20});
     separator1->setFrameShape(QFrame::HLine);
@@ -128,9 +135,9 @@ void Window2::BuildLayout() {
     btnClose_ = Place<QPushButton>(*this, "Btn_Close", {510, 392, 150, 20});
 
     steps_ = {{{canvas1, btnImportItems, btnSaveItems},
-               {canvas2, btnSaveItems, btnDeleteItems},
-               {canvas3, btnDeleteItems, btnAddItems_},
-               {canvas4, btnAddItems_, btnClose_}}};
+               {canvas2, btnSaveItems, btnAddItems_},
+               {canvas4, btnAddItems_, btnDeleteItems},
+               {canvas3, btnDeleteItems, btnClose_}}};
 }
 
 void Window2::ApplyStepResult(WizardStep step, StepResult result) {
@@ -149,8 +156,10 @@ void Window2::ApplyStepResult(WizardStep step, StepResult result) {
             SkipSaveAndDelete();
             return;
         }
-        controls.next->setEnabled(true);
-        MakeDefault(controls.next);
+        QPushButton* next =
+            step == WizardStep::AddLauncher && turnOffSkipped_ ? btnClose_ : controls.next;
+        next->setEnabled(true);
+        MakeDefault(next);
         return;
     }
 }
@@ -159,15 +168,20 @@ void Window2::SkipSaveAndDelete() {
     const QColor grey(0x80, 0x80, 0x80);
     SetTextColour(*label2_, grey);
     SetTextColour(*label3_, grey);
-    // Enabled, but not the default: Return does not add the launcher unasked.
+    turnOffSkipped_ = true;
     btnAddItems_->setEnabled(true);
+    MakeDefault(btnAddItems_);
 }
 
-void Window2::MakeDefault(const QPushButton* button) {
+// The focus follows the default button, so that Return and Space both take the next step.
+void Window2::MakeDefault(QPushButton* button) {
     for (const StepControls& step : steps_) {
         step.button->setDefault(step.button == button);
     }
     btnClose_->setDefault(btnClose_ == button);
+    if (button != nullptr) {
+        button->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QPushButton* Window2::DefaultButton() const {
@@ -195,10 +209,10 @@ void Window2::Btn_AddItems_Pressed() {
     ApplyStepResult(WizardStep::AddLauncher, AddLauncher());
 }
 
-// The main list is replaced by the desktop's startup applications, in the desktop's order.
+// The desktop's startup applications join the main list, in the desktop's order, after what it
+// holds already; an application that is listed already is not listed twice.
 StepResult Window2::ImportLoginItems() {
     ItemListBox& list = Window1::Instance().ListBox1();
-    list.clear();
     LoginItemsList loginItems = OpenLoginItemsList();
     const std::vector<LoginItem> snapshot = SnapshotLoginItems(loginItems);
     // Half a list read is not an empty one: the steps after would lose what was not read.
@@ -206,27 +220,46 @@ StepResult Window2::ImportLoginItems() {
         ShowMessage(ReadErrorText(), loginItems.lastErrorDetail());
         return StepResult::Failure;
     }
-    int rows = 0;
+    QSet<QString> listed = ListedIdentities(list);
+    QList<ItemRow> rows;
+    QStringList unresolved;
     for (const LoginItem& item : snapshot) {
         const auto file = ResolveLoginItem(loginItems, item);
         if (!file) {
-            ShowMessage(ReadErrorText(), loginItems.lastErrorDetail());
+            unresolved.append(QString::fromStdString(loginItems.lastErrorDetail()));
             continue;
         }
-        AppendItemRows(list, {RowForImportedItem(*file)});
-        ++rows;
+        ItemRow row = RowForImportedItem(*file);
+        const QString identity = ItemIdentity(row.storedPath);
+        if (!listed.contains(identity)) {
+            listed.insert(identity);
+            importedRows_.insert(identity);
+            rows.append(std::move(row));
+        }
     }
-    if (rows > 0) {
+    AppendItemRows(list, rows);
+    if (!unresolved.isEmpty()) {
+        ShowPlainMessage(this, ReadErrorText(), unresolved);
+    }
+    if (list.topLevelItemCount() > 0) {
         return StepResult::Success;
     }
     ShowMessage(InLanguage("Aucun élément de démarrage trouvé ! Cliquez sur OK pour continuez "
                            "l'assistant.",
                            "No startup applications found! Click OK to continue the wizard."),
                 {}, QMessageBox::Information);
-    // Without an item file the launcher would stop at every login to ask for the setup.
-    if (const Status written = WriteItemRows(list); !written) {
-        ShowMessage(SaveErrorText(), written.error());
+    // Without an item file the launcher would stop at every login to ask for the setup; a list
+    // that exists already is the person's, and stays as it is.
+    const ItemFileOutcome existing = ReadItemFile();
+    if (existing.kind == ItemFileOutcome::Kind::Unreadable) {
+        ShowMessage(SaveErrorText(), existing.error);
         return StepResult::Failure;
+    }
+    if (existing.kind == ItemFileOutcome::Kind::Missing) {
+        if (const Status written = WriteList(); !written) {
+            ShowMessage(SaveErrorText(), written.error());
+            return StepResult::Failure;
+        }
     }
     return StepResult::NothingImported;
 }
@@ -238,49 +271,110 @@ StepResult Window2::SaveItems() {
             "Veuillez commencer par importer ou ajouter des éléments de démarrage."));
         return StepResult::NoResult;
     }
-    if (const Status saved = WriteItemRows(list); !saved) {
+    // Recorded first: a setup stopped from here on is found again at the next start.
+    desktopChanged_ = true;
+    Status saved = BeginTakeover();
+    if (saved) {
+        saved = WriteList();
+    }
+    if (!saved) {
         ShowMessage(SaveErrorText(), saved.error());
         return StepResult::Failure;
     }
     return StepResult::Success;
 }
 
-// Every item that resolves goes, imported or not: the same test as the import's, so what was
-// imported is what is turned off, and what could not be imported keeps starting.
+Status Window2::WriteList() {
+    if (!itemFileBefore_) {
+        ItemFileBefore before;
+        if (const auto location = ItemFileLocation()) {
+            auto contents = ReadWholeFile(*location, kMaxItemFileBytes);
+            if (contents.kind == FileContents::Kind::Ok) {
+                before.contents = std::move(contents.text);
+            }
+        }
+        itemFileBefore_ = std::move(before);
+    }
+    return WriteItemRows(Window1::Instance().ListBox1());
+}
+
+// Only the applications of the saved list are turned off: any other keeps starting as before.
 StepResult Window2::DeleteLoginItems() {
-    LoginItemsList loginItems = OpenLoginItemsList();
-    const std::vector<LoginItem> snapshot = SnapshotLoginItems(loginItems);
-    if (LoginItemsLastError(loginItems) > 0) {
+    const ItemFileOutcome saved = ReadItemFile();
+    if (saved.kind != ItemFileOutcome::Kind::Read) {
+        ShowMessage(TurnOffErrorText(), saved.error);
         return StepResult::Failure;
     }
-    for (const LoginItem& item : snapshot) {
-        if (!ResolveLoginItem(loginItems, item)) {
-            continue;
-        }
-        RemoveLoginItem(loginItems, item);
-        if (LoginItemsLastError(loginItems) > 0) {
+    std::vector<std::filesystem::path> items;
+    for (const ItemRecord& record : saved.records) {
+        items.emplace_back(UnescapeStoredPath(record.path));
+    }
+    desktopChanged_ = true;
+    Status turnedOff = TurnOffStartupsOf(items);
+    if (turnedOff) {
+        turnedOff = CompleteTakeover();
+    }
+    if (!turnedOff) {
+        ShowMessage(TurnOffErrorText(), turnedOff.error());
+        return StepResult::Failure;
+    }
+    return StepResult::Success;
+}
+
+StepResult Window2::AddLauncher() {
+    desktopChanged_ = true;
+    const LauncherRegistration registered = RegisterLauncher();
+    if (registered.status > 0) {
+        // French in both languages.
+        ShowMessage(QStringLiteral("Erreur %1\nVérifiez la présence du module LNVLauncher "
+                                   "(LNVLauncher.desktop dans un dossier d'applications, ou le "
+                                   "programme lnvlauncher à côté de lunavel)")
+                        .arg(static_cast<int>(registered.status)),
+                    registered.detail.toStdString());
+        return StepResult::Failure;
+    }
+    // Without anything to turn off, the takeover is complete once the launcher is in place.
+    if (turnOffSkipped_) {
+        if (const Status completed = CompleteTakeover(); !completed) {
+            ShowMessage(SaveErrorText(), completed.error());
             return StepResult::Failure;
         }
     }
     return StepResult::Success;
 }
 
-StepResult Window2::AddLauncher() {
-    const std::filesystem::path programFolder =
-        QCoreApplication::applicationDirPath().toStdString();
-    LoginItemsList loginItems = OpenLoginItemsList();
-    InsertLoginItem(loginItems, kLauncherDisplayName, LauncherToRegister(programFolder));
-    const LoginItemsStatus status = LoginItemsLastError(loginItems);
-    if (status > 0) {
-        // French in both languages.
-        ShowMessage(QStringLiteral("Erreur %1\nVérifiez la présence du module LNVLauncher "
-                                   "(LNVLauncher.desktop dans un dossier d'applications, ou le "
-                                   "programme lnvlauncher à côté de lunavel)")
-                        .arg(static_cast<int>(status)),
-                    loginItems.lastErrorDetail());
-        return StepResult::Failure;
+Status Window2::UndoSteps() {
+    if (desktopChanged_) {
+        if (Status given = GiveBackToDesktop(); !given) {
+            return given;
+        }
+        desktopChanged_ = false;
     }
-    return StepResult::Success;
+    if (itemFileBefore_) {
+        const auto location = ItemFileLocation();
+        Status restored = Status::Ok();
+        if (location && itemFileBefore_->contents) {
+            restored = ReplaceFileAtomically(*location, *itemFileBefore_->contents);
+        } else if (location && ::unlink(location->c_str()) != 0 && errno != ENOENT) {
+            restored = Status::Failure(location->string() + ": " + ErrnoText(errno));
+        }
+        if (!restored) {
+            return restored;
+        }
+        itemFileBefore_.reset();
+    }
+    RemoveImportedRows();
+    return Status::Ok();
+}
+
+void Window2::RemoveImportedRows() {
+    ItemListBox& list = Window1::Instance().ListBox1();
+    for (int index = list.topLevelItemCount() - 1; index >= 0; --index) {
+        if (importedRows_.contains(ItemIdentity(StoredPathOfRow(*list.topLevelItem(index))))) {
+            delete list.takeTopLevelItem(index);
+        }
+    }
+    importedRows_.clear();
 }
 
 void Window2::ShowMessage(const QString& text, const std::string& detail, QMessageBox::Icon icon) {
@@ -310,6 +404,23 @@ void Window2::Btn_Close_Pressed() {
 
 void Window2::Btn_Cancel_Pressed() {
     close();
+}
+
+// Escape, Cancel, the window manager's close and the end of the program all come here: before the
+// last step the setup is undone, so that it is never left half done.
+void Window2::closeEvent(QCloseEvent* event) {
+    if (!btnClose_->isEnabled()) {
+        if (const Status undone = UndoSteps(); !undone) {
+            ShowMessage(InLanguage("La configuration n'a pas pu être annulée entièrement. "
+                                   "L'assistant reste ouvert pour que vous puissiez réessayer.",
+                                   "The setup could not be undone completely. The wizard stays "
+                                   "open so that you can try again."),
+                        undone.error());
+            event->ignore();
+            return;
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 void Window2::Btn_OpenPreferences_Pressed() {
@@ -352,6 +463,11 @@ void Window2::showEvent(QShowEvent* event) {
         move(area.center() - rect().center());
     }
     QWidget::showEvent(event);
+    // Return and Escape go to the wizard from the start, not to the main window below it.
+    activateWindow();
+    if (QPushButton* button = DefaultButton()) {
+        button->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 } // namespace lunavel

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "status.h"
+
 #include <QMessageBox>
+#include <QSet>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -12,8 +16,9 @@ namespace lunavel {
 
 class PictureCanvas;
 
-// The wizard's four steps, in the only order in which they can be taken.
-enum class WizardStep { Import, Save, Delete, AddLauncher };
+// The wizard's four steps, in the only order in which they can be taken: the launcher is in place
+// before anything is turned off, so that no step leaves a login that starts nothing.
+enum class WizardStep { Import, Save, AddLauncher, Delete };
 
 // How a step ended.
 enum class StepResult {
@@ -48,6 +53,7 @@ public:
     void Event_MouseEnter();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -67,11 +73,27 @@ private:
     StepResult SaveItems();
     StepResult DeleteLoginItems();
     StepResult AddLauncher();
+    // Writes the main list to the item file, remembering what the file held before.
+    Status WriteList();
+    // Cancelling before the end gives back everything the steps changed: the desktop's startup
+    // applications, the item file and the imported rows.
+    Status UndoSteps();
+    void RemoveImportedRows();
     void ShowMessage(const QString& text, const std::string& detail = {},
                      QMessageBox::Icon icon = QMessageBox::Warning);
-    void MakeDefault(const QPushButton* button);
+    void MakeDefault(QPushButton* button);
     QPushButton* DefaultButton() const;
     void SkipSaveAndDelete();
+
+    // The item file's contents before the wizard first wrote it; nothing when there was none.
+    struct ItemFileBefore {
+        std::optional<std::string> contents;
+    };
+    std::optional<ItemFileBefore> itemFileBefore_;
+    // Whether a step has changed, or begun to change, the desktop's startup applications.
+    bool desktopChanged_ = false;
+    bool turnOffSkipped_ = false;
+    QSet<QString> importedRows_; // the identities of the rows the import added
 
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;

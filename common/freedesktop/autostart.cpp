@@ -67,6 +67,11 @@ AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const Desktop
     return Listed;
 }
 
+bool TryExecInstalled(const std::string& program) {
+    return !program.empty() && (program.front() == '/' || program.find('/') == std::string::npos) &&
+           FindProgram(program).has_value();
+}
+
 std::vector<std::string> CurrentDesktops() {
     const char* value = std::getenv("XDG_CURRENT_DESKTOP");
     std::vector<std::string> desktops;
@@ -83,6 +88,9 @@ std::string LauncherAutostartText(const std::string& displayName,
                                   const std::filesystem::path& workingFolder) {
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
+                       "TryExec=" +
+                       EscapeDesktopString(argv.front()) +
+                       "\n"
                        "Name=" +
                        EscapeDesktopString(displayName) +
                        "\n"

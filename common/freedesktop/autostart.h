@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,10 +41,15 @@ struct AutostartContext {
 AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const DesktopEntry& entry,
                                         const AutostartContext& context);
 
+// Whether a TryExec value names an installed program. One with a slash that is not absolute would
+// depend on the folder the session starts in, and names none.
+bool TryExecInstalled(const std::string& program);
+
 // The current desktops, as XDG_CURRENT_DESKTOP names them; none when it is unset.
 std::vector<std::string> CurrentDesktops();
 
-// The text of the launcher's autostart entry.
+// The text of the launcher's autostart entry; with its program, argv's first word, as TryExec, an
+// entry left behind by a removed package starts nothing.
 std::string LauncherAutostartText(const std::string& displayName,
                                   const std::vector<std::string>& argv,
                                   const std::filesystem::path& workingFolder);
@@ -54,5 +60,21 @@ struct LoginItemsList::Source {
     std::vector<std::filesystem::path> systemFolders;
     std::optional<std::filesystem::path> dataHome; // where copies of removed user entries are kept
 };
+
+// The autostart entries by file name: for each name, the file that decides it.
+using AutostartFiles = std::map<std::string, std::filesystem::path, std::less<>>;
+
+// Adds the entries of the user's folder, then of the system's folders, whose names no earlier
+// folder had. A folder that does not exist holds none; one that cannot be read is a failure.
+Status ListAutostartFiles(const LoginItemsList::Source& source, AutostartFiles& files);
+
+// Which application an entry is, given the folders that name applications.
+struct ApplicationFolders {
+    std::vector<std::filesystem::path> named;        // autostart folders and Lunavel's copies
+    std::vector<std::filesystem::path> applications; // the applications folders of XDG_DATA_*
+};
+ApplicationFolders ApplicationFoldersOf(const LoginItemsList::Source& source);
+std::optional<std::string> ApplicationIdIn(const std::filesystem::path& item,
+                                           const ApplicationFolders& folders);
 
 } // namespace lunavel

@@ -5,19 +5,19 @@
 #include "file_io.h"
 #include "item_file.h"
 #include "system_services.h"
+#include "takeover_record.h"
 #include "xdg_dirs.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace lunavel {
 namespace {
-
-using AutostartFiles = std::map<std::string, std::filesystem::path, std::less<>>;
 
 // Built by appending: GCC 12 at -O3 warns wrongly about `"\"" + path.string() + "\""`.
 std::string Quoted(const std::filesystem::path& path) {
@@ -45,12 +45,6 @@ Status AddFolder(const std::filesystem::path& folder, AutostartFiles& files) {
         }
     }
     return Status::Ok();
-}
-
-// A TryExec with a slash that is not absolute would depend on the folder the session starts in.
-bool ProgramIsInstalled(const std::string& program) {
-    return (program.front() == '/' || program.find('/') == std::string::npos) &&
-           FindProgram(program).has_value();
 }
 
 bool IsRegularFile(const std::filesystem::path& path) {
@@ -116,16 +110,10 @@ bool IsStorable(LoginItemsList& list, const std::filesystem::path& path) {
                 Quoted(path) + " holds a backslash, which Lunavel's list cannot keep.");
 }
 
-bool Holds(const std::filesystem::path& file, const std::string& text) {
-    const auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
-    return contents.kind == FileContents::Kind::Ok && contents.text == text;
-}
-
-// The user's entry as it is now, kept under the data folder: what it runs outlives its removal.
-// Resolving keeps it without waiting for the disk, as an import resolves every entry and the
-// entry itself is still there; removing first makes sure the copy is on disk.
-std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list, const LoginItem& item,
-                                                       Flush flush) {
+// The user's entry as it is now, kept under the data folder and on disk before anything relies on
+// it: what it runs outlives its removal.
+std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list,
+                                                       const LoginItem& item) {
     const auto copy = CopyPath(list, item);
     if (!copy || !IsStorable(list, *copy)) {
         return std::nullopt;
@@ -134,15 +122,18 @@ std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list, con
     if (!text) {
         return std::nullopt;
     }
-    if (flush == Flush::Later && Holds(*copy, *text)) {
-        return copy;
-    }
-    if (const auto written = ReplaceFileAtomically(*copy, *text, flush); !written) {
+    // Never through a link at the copy's name: the copy is Lunavel's own file.
+    if (const auto written = ReplaceFileAtomically(*copy, *text, Flush::ToDisk, Links::Replace);
+        !written) {
         Fail(list, kLoginItemsCopyFailed,
              "A copy of " + Quoted(item.file) + " cannot be kept: " + written.error() + ".");
         return std::nullopt;
     }
     return copy;
+}
+
+std::string TurnedOffText(std::string_view text) {
+    return SetDesktopEntryKey(SetDesktopEntryKey(text, kTurnedOffKey, "true"), "Hidden", "true");
 }
 
 // Writes `to` as `from` with Hidden=true, everything else kept.
@@ -154,8 +145,8 @@ void WriteHidden(LoginItemsList& list, const std::filesystem::path& from,
     }
     // A user's entry may be a link to an application's own entry, which menus and other users
     // read: the link is replaced, never what it leads to.
-    if (const auto written = ReplaceFileAtomically(to, SetDesktopEntryKey(*text, "Hidden", "true"),
-                                                   Flush::ToDisk, Links::Replace);
+    if (const auto written =
+            ReplaceFileAtomically(to, TurnedOffText(*text), Flush::ToDisk, Links::Replace);
         !written) {
         Fail(list, kLoginItemsHideFailed,
              Quoted(to) + " cannot be written to turn the entry off: " + written.error() + ".");
@@ -164,13 +155,25 @@ void WriteHidden(LoginItemsList& list, const std::filesystem::path& from,
     list.setOutcome(kLoginItemsOk);
 }
 
+bool Recorded(LoginItemsList& list, TurnedOff how, const LoginItem& item) {
+    const auto recorded = RecordTurnedOff(list.source(), how, item.name);
+    return recorded || Fail(list, kLoginItemsRecordFailed,
+                            "What turns " + Quoted(item.file) +
+                                " off cannot be recorded: " + recorded.error() + ".");
+}
+
 void RemoveUserEntry(LoginItemsList& list, const LoginItem& item) {
-    if (!PreserveUserEntry(list, item, Flush::ToDisk)) {
+    if (!PreserveUserEntry(list, item)) {
         return;
     }
     // Deleting it would let a system entry of the same name start again.
     if (HasSystemEntry(list.source(), item.name)) {
-        WriteHidden(list, item.file, item.file);
+        if (Recorded(list, TurnedOff::HiddenInPlace, item)) {
+            WriteHidden(list, item.file, item.file);
+        }
+        return;
+    }
+    if (!Recorded(list, TurnedOff::Deleted, item)) {
         return;
     }
     if (::unlink(item.file.c_str()) != 0 && errno != ENOENT) {
@@ -183,11 +186,29 @@ void RemoveUserEntry(LoginItemsList& list, const LoginItem& item) {
 
 void HideSystemEntry(LoginItemsList& list, const LoginItem& item) {
     const auto userFile = *list.source().userFolder / item.name;
+    if (!Recorded(list, TurnedOff::Masked, item)) {
+        return;
+    }
     // A user entry of that name, made since the snapshot, is what the desktop reads now.
     WriteHidden(list, IsRegularFile(userFile) ? userFile : item.file, userFile);
 }
 
 } // namespace
+
+Status ListAutostartFiles(const LoginItemsList::Source& source, AutostartFiles& files) {
+    // The user's folder first: the first file of a name decides it.
+    std::vector<std::filesystem::path> folders;
+    if (source.userFolder) {
+        folders.push_back(*source.userFolder);
+    }
+    folders.insert(folders.end(), source.systemFolders.begin(), source.systemFolders.end());
+    for (const auto& folder : folders) {
+        if (auto added = AddFolder(folder, files); !added) {
+            return added;
+        }
+    }
+    return Status::Ok();
+}
 
 LoginItemsList OpenLoginItemsList() {
     auto source = std::make_shared<LoginItemsList::Source>();
@@ -205,18 +226,12 @@ std::vector<LoginItem> SnapshotLoginItems(LoginItemsList& list) {
     if (!HasUserFolder(list)) {
         return {};
     }
-    const auto& source = list.source();
-    // The user's folder first: the first file of a name decides it.
-    std::vector<std::filesystem::path> folders{*source.userFolder};
-    folders.insert(folders.end(), source.systemFolders.begin(), source.systemFolders.end());
     AutostartFiles files;
-    for (const auto& folder : folders) {
-        if (const auto added = AddFolder(folder, files); !added) {
-            Fail(list, kLoginItemsFolderUnreadable, added.error());
-            return {};
-        }
+    if (const auto listed = ListAutostartFiles(list.source(), files); !listed) {
+        Fail(list, kLoginItemsFolderUnreadable, listed.error());
+        return {};
     }
-    const AutostartContext context{CurrentDesktops(), ProgramIsInstalled};
+    const AutostartContext context{CurrentDesktops(), TryExecInstalled};
     std::vector<LoginItem> items;
     for (const auto& [name, file] : files) {
         const auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
@@ -240,13 +255,6 @@ std::optional<std::filesystem::path> ResolveLoginItem(LoginItemsList& list, cons
         Fail(list, unreadable ? kLoginItemsEntryUnreadable : kLoginItemsProgramNotFound,
              ErrorDescription(*planned.error));
         return std::nullopt;
-    }
-    if (IsUserEntry(list.source(), item)) {
-        auto copy = PreserveUserEntry(list, item, Flush::Later);
-        if (copy) {
-            list.setOutcome(kLoginItemsOk);
-        }
-        return copy;
     }
     if (!IsStorable(list, item.file)) {
         return std::nullopt;
@@ -298,6 +306,50 @@ void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
 
 LoginItemsStatus LoginItemsLastError(const LoginItemsList& list) {
     return list.lastError();
+}
+
+Status TurnOffStartupsOf(const std::vector<std::filesystem::path>& items) {
+    std::set<std::string, std::less<>> ids;
+    for (const auto& item : items) {
+        if (auto id = ApplicationId(item)) {
+            ids.insert(std::move(*id));
+        }
+    }
+    LoginItemsList list = OpenLoginItemsList();
+    const auto snapshot = SnapshotLoginItems(list);
+    if (list.lastError() > 0) {
+        return Status::Failure(list.lastErrorDetail());
+    }
+    for (const auto& item : snapshot) {
+        if (!ids.contains(item.name)) {
+            continue;
+        }
+        RemoveLoginItem(list, item);
+        if (list.lastError() > 0) {
+            return Status::Failure(list.lastErrorDetail());
+        }
+    }
+    return Status::Ok();
+}
+
+Status KeepCopiesOfAutostartEntries(std::vector<ItemRecord>& records) {
+    LoginItemsList list = OpenLoginItemsList();
+    const auto& userFolder = list.source().userFolder;
+    if (!userFolder) {
+        return Status::Ok();
+    }
+    for (auto& record : records) {
+        const std::filesystem::path item = UnescapeStoredPath(record.path);
+        if (item.parent_path() != *userFolder || !IsDesktopEntryPath(item)) {
+            continue;
+        }
+        const auto copy = PreserveUserEntry(list, {item.filename().string(), item});
+        if (!copy) {
+            return Status::Failure(list.lastErrorDetail());
+        }
+        record.path = EscapeStoredPath(copy->string());
+    }
+    return Status::Ok();
 }
 
 std::filesystem::path LauncherToRegister(const std::filesystem::path& programFolder) {

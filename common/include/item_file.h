@@ -2,6 +2,7 @@
 
 #include "status.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace lunavel {
+
+// Far above any real list (100,000 items take about 11 MB); keeps a hostile file from
+// exhausting memory.
+inline constexpr std::size_t kMaxItemFileBytes = 64 * 1024 * 1024;
 
 // One application to open at login: one `app` element of the item file.
 struct ItemRecord {

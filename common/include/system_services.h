@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item_file.h"
 #include "status.h"
 
 #include <cstdint>
@@ -159,6 +160,7 @@ enum LoginItemsStatus : int {
     kLoginItemsFileMissing = 10,     // the file to insert does not exist
     kLoginItemsNotApplication = 11,  // the file to insert is not an application that can run
     kLoginItemsWriteFailed = 12,     // the new item's entry cannot be written
+    kLoginItemsRecordFailed = 13,    // what a removal changes cannot be recorded to be given back
 };
 
 // One login item of a snapshot.
@@ -197,11 +199,13 @@ LoginItemsList OpenLoginItemsList();
 // a status, when the list cannot be read whole.
 std::vector<LoginItem> SnapshotLoginItems(LoginItemsList& list);
 
-// A file that launches the item as the desktop did and that outlives the item's removal; nothing,
-// with a status, when the item cannot run here or no such file can be had.
+// A file that launches the item as the desktop did: the entry itself (a list that is saved with a
+// user's entry keeps a copy of it instead, see KeepCopiesOfAutostartEntries); nothing, with a
+// status, when the item cannot run here or cannot be stored in a list.
 std::optional<std::filesystem::path> ResolveLoginItem(LoginItemsList& list, const LoginItem& item);
 
-// Turns the item off for the desktop; what it ran stays available through ResolveLoginItem's file.
+// Turns the item off for the desktop, after keeping a copy of a user's entry and recording the
+// change so that GiveBackToDesktop can undo it.
 void RemoveLoginItem(LoginItemsList& list, const LoginItem& item);
 
 // Registers the application at `file` as a login item under that display name.
@@ -209,6 +213,56 @@ void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
                      const std::filesystem::path& file);
 
 LoginItemsStatus LoginItemsLastError(const LoginItemsList& list);
+
+// What tells an application apart, whatever file of it a list holds: the desktop file ID of an
+// entry in an applications folder, or the file name of an autostart entry or of Lunavel's copy of
+// one. Nothing for any other file, which only its path tells apart.
+std::optional<std::string> ApplicationId(const std::filesystem::path& item);
+
+// The applications that the session starts itself at this login, through its autostart entries.
+// The launcher leaves these to the session, so that none starts twice whatever state the setup
+// or the applications themselves left the autostart folders in.
+class SessionStartups {
+public:
+    SessionStartups();
+
+    bool StartsItself(const std::filesystem::path& item) const;
+
+private:
+    struct State;
+    std::shared_ptr<const State> state_;
+};
+
+// Turns off, in the desktop's startup applications, the entries of these items' applications that
+// it starts, after keeping a copy of each user's entry; every change is recorded first, so that
+// GiveBackToDesktop can undo it. The first failure stops it and says why.
+Status TurnOffStartupsOf(const std::vector<std::filesystem::path>& items);
+
+// Lists keep no path into the user's autostart folder, whose entries the setup turns off: such an
+// item is replaced by a copy of its entry, written to disk before the list that names it.
+Status KeepCopiesOfAutostartEntries(std::vector<ItemRecord>& records);
+
+// Where Lunavel's takeover of the startup applications stands, from what is on disk.
+enum class TakeoverState {
+    None,            // never begun, or given back
+    Unfinished,      // begun and not complete: the setup stopped between two of its steps
+    LauncherMissing, // entries are turned off but the launcher's entry is gone: nothing starts them
+    Complete,
+};
+
+TakeoverState CheckTakeover();
+
+// Recorded before the setup's first change, so that a setup stopped midway is found again.
+Status BeginTakeover();
+Status CompleteTakeover();
+
+// Whether the launcher's entry is in the autostart folder and turned on.
+bool LauncherRegistered();
+
+// Undoes the takeover: every entry turned off is restored with its original text (unless the
+// application or the person has written a new one since), the launcher's entry goes, the record
+// of the takeover goes. The list stays.
+Status GiveBackToDesktop();
 
 // The launcher that the setup registers: the installed one, else the one beside the running main
 // program in `programFolder` (a build tree). Whether it exists is for InsertLoginItem to say.

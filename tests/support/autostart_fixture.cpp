@@ -44,8 +44,10 @@ AutostartFixture::AutostartFixture(TempHome& home) : home_(home) {
 }
 
 void AutostartFixture::Program(const std::string& name) const {
-    WriteScript(bin() / name, "{ printf '%s' \"$$ " + name +
-                                  "\"; for a; do printf ' [%s]' \"$a\"; done; echo; } >> '" +
+    // One write per line: the lines of programs started together never interleave.
+    WriteScript(bin() / name, "line=\"$$ " + name +
+                                  "\"; for a; do line=\"$line [$a]\"; done; printf '%s\\n' "
+                                  "\"$line\" >> '" +
                                   marker().string() + "'");
 }
 

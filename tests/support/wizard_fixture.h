@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app.h"
+#include "mainwindow/item_list_box.h"
+#include "mainwindow/window1.h"
 #include "support/fixtures.h"
 #include "wizard/picture_canvas.h"
 #include "wizard/window2.h"
@@ -23,7 +25,11 @@ inline QColor TextColour(const QLabel& label) {
 // its own (bin()).
 class WizardFixture : public ::testing::Test {
 protected:
-    WizardFixture() : wizard_(&Window2::Instance()) { home_.setEnv("PATH", bin().string()); }
+    // The main list starts empty: the import adds to what it holds.
+    WizardFixture() : wizard_(&Window2::Instance()) {
+        home_.setEnv("PATH", bin().string());
+        Window1::Instance().ListBox1().clear();
+    }
 
     ~WizardFixture() override {
         App::Instance().LangFR = true;
@@ -70,18 +76,19 @@ protected:
         return wizard_.isNull();
     }
 
-    // The wizard's state as a line: pictures (. grey, + green, x red), the enabled buttons among
-    // the four steps and Btn_Close, the default button, and the colours of Label2 and Label3.
+    // The wizard's state as a line: the steps' pictures in their order on screen (. grey, + green,
+    // x red), the enabled buttons among the four steps and Btn_Close, the default button, and the
+    // colours of Label2 and Label3.
     std::string State() {
         std::string state;
-        for (const char* canvas : {"Canvas1", "Canvas2", "Canvas3", "Canvas4"}) {
+        for (const char* canvas : {"Canvas1", "Canvas2", "Canvas4", "Canvas3"}) {
             const QString picture = Find<PictureCanvas>(canvas).picture();
             state += picture == "check_grey" ? "." : picture == "tick_green" ? "+" : "x";
         }
         std::string enabled;
         std::string byDefault;
         for (const char* name :
-             {"Btn_importItems", "Btn_SaveItems", "Btn_DeleteItems", "Btn_AddItems", "Btn_Close"}) {
+             {"Btn_importItems", "Btn_SaveItems", "Btn_AddItems", "Btn_DeleteItems", "Btn_Close"}) {
             const auto& button = Find<QPushButton>(name);
             if (button.isEnabled()) {
                 enabled += std::string(" ") + name;

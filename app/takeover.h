@@ -1,0 +1,39 @@
+#pragma once
+
+#include "system_services.h"
+
+#include <QString>
+
+class QTreeWidget;
+class QWidget;
+
+namespace lunavel {
+
+// The name under which the desktop lists the launcher.
+inline constexpr const char* kLauncherDisplayName = "Launch LNVLauncher";
+
+struct LauncherRegistration {
+    LoginItemsStatus status = kLoginItemsOk;
+    QString detail; // with a failure: the item and the reason
+};
+
+// Registers the launcher in the session's startup applications: the installed one, else the one
+// beside this program.
+LauncherRegistration RegisterLauncher();
+
+// Finishes a takeover of the startup applications: the launcher in place, then the applications
+// of the saved list turned off in the desktop. Empty when done, else why not.
+QString FinishTakeover();
+
+// At a start on a saved list: a takeover left half done (by a crash, or a launcher entry that was
+// removed) is told, with the choice to finish it or to give everything back.
+void CheckTakeoverAtStart(QWidget* parent, bool french);
+
+// Marks the rows whose application the session starts itself, so that Lunavel leaves it to the
+// session; after a complete takeover, offers to turn those entries off again. The number marked.
+int MarkSessionStartups(QTreeWidget& list, QWidget* parent, bool french);
+
+// The menu command: asks, then gives the startup applications back to the desktop.
+void GiveBackWithQuestion(QWidget* parent, bool french);
+
+} // namespace lunavel

@@ -1,0 +1,98 @@
+// Which application a desktop entry is, and whether the session starts it itself.
+#include "autostart.h"
+#include "desktop_entry.h"
+#include "file_io.h"
+#include "system_services.h"
+#include "xdg_dirs.h"
+
+#include <algorithm>
+
+namespace lunavel {
+namespace {
+
+bool IsIn(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& folders) {
+    return std::ranges::find(folders, folder) != folders.end();
+}
+
+// The Desktop Entry standard's ID: the path below an applications folder, '/' written '-'.
+std::optional<std::string> IdBelow(const std::filesystem::path& item,
+                                   const std::vector<std::filesystem::path>& applications) {
+    for (const auto& folder : applications) {
+        const auto relative = item.lexically_relative(folder);
+        if (!relative.empty() && *relative.begin() != "..") {
+            auto id = relative.string();
+            std::ranges::replace(id, '/', '-');
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ApplicationFolders ApplicationFoldersOf(const LoginItemsList::Source& source) {
+    ApplicationFolders folders;
+    folders.named = source.systemFolders;
+    if (source.userFolder) {
+        folders.named.push_back(*source.userFolder);
+    }
+    if (source.dataHome) {
+        folders.named.push_back(*source.dataHome / "lunavel" / "autostart");
+        folders.applications.push_back(*source.dataHome / "applications");
+    }
+    for (const auto& folder : DataDirs()) {
+        folders.applications.push_back(folder / "applications");
+    }
+    return folders;
+}
+
+std::optional<std::string> ApplicationIdIn(const std::filesystem::path& item,
+                                           const ApplicationFolders& folders) {
+    if (!IsDesktopEntryPath(item) || !item.is_absolute()) {
+        return std::nullopt;
+    }
+    const auto plain = item.lexically_normal();
+    if (IsIn(plain.parent_path(), folders.named)) {
+        return plain.filename().string();
+    }
+    return IdBelow(plain, folders.applications);
+}
+
+std::optional<std::string> ApplicationId(const std::filesystem::path& item) {
+    return ApplicationIdIn(item, ApplicationFoldersOf(OpenLoginItemsList().source()));
+}
+
+struct SessionStartups::State {
+    ApplicationFolders folders;
+    AutostartFiles entries;
+    AutostartContext context;
+};
+
+// The folders are listed once: a list of many items costs one look at each folder.
+SessionStartups::SessionStartups() {
+    const auto list = OpenLoginItemsList();
+    auto state = std::make_shared<State>();
+    state->folders = ApplicationFoldersOf(list.source());
+    // A folder that cannot be read hides nothing from the launcher: it then starts every item.
+    static_cast<void>(ListAutostartFiles(list.source(), state->entries));
+    state->context = {CurrentDesktops(), TryExecInstalled};
+    state_ = std::move(state);
+}
+
+bool SessionStartups::StartsItself(const std::filesystem::path& item) const {
+    const auto id = ApplicationIdIn(item, state_->folders);
+    if (!id) {
+        return false;
+    }
+    const auto found = state_->entries.find(*id);
+    if (found == state_->entries.end()) {
+        return false;
+    }
+    const auto contents = ReadWholeFile(found->second, kMaxDesktopEntryBytes);
+    const auto entry = contents.kind == FileContents::Kind::Ok ? DesktopEntry::Parse(contents.text)
+                                                               : DesktopEntry{};
+    const auto verdict = EvaluateAutostartEntry(*id, entry, state_->context);
+    return verdict == AutostartVerdict::Listed || verdict == AutostartVerdict::SessionComponent;
+}
+
+} // namespace lunavel

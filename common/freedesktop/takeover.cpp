@@ -1,0 +1,257 @@
+// Lunavel's takeover of the desktop's startup applications: the record of what the setup turned
+// off, where the takeover stands, and giving it all back.
+#include "autostart.h"
+#include "desktop_entry.h"
+#include "file_io.h"
+#include "takeover_record.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <unistd.h>
+
+namespace lunavel {
+namespace {
+
+constexpr std::string_view kBegun = "begun";
+constexpr std::string_view kComplete = "complete";
+
+struct HowName {
+    TurnedOff how;
+    std::string_view word;
+};
+constexpr HowName kHowNames[] = {
+    {TurnedOff::Deleted, "deleted"},
+    {TurnedOff::HiddenInPlace, "hidden"},
+    {TurnedOff::Masked, "masked"},
+};
+
+std::string_view WordOf(TurnedOff how) {
+    for (const auto& [known, word] : kHowNames) {
+        if (known == how) {
+            return word;
+        }
+    }
+    return {};
+}
+
+std::optional<TurnedOff> HowOf(std::string_view word) {
+    for (const auto& [how, known] : kHowNames) {
+        if (known == word) {
+            return how;
+        }
+    }
+    return std::nullopt;
+}
+
+// An entry's file name, and nothing that could lead out of its folder.
+bool IsEntryName(std::string_view name) {
+    return name.size() > 8 && name.ends_with(".desktop") && name.find('/') == std::string::npos;
+}
+
+std::optional<std::filesystem::path> RecordPath(const LoginItemsList::Source& source) {
+    if (!source.dataHome) {
+        return std::nullopt;
+    }
+    return *source.dataHome / "lunavel" / "takeover";
+}
+
+// Nothing when no takeover was recorded; an unreadable record counts as one left unfinished, so
+// that the person hears of it.
+std::optional<TakeoverRecord> ReadRecord(const LoginItemsList::Source& source) {
+    const auto path = RecordPath(source);
+    if (!path) {
+        return std::nullopt;
+    }
+    const auto contents = ReadWholeFile(*path, kMaxDesktopEntryBytes);
+    switch (contents.kind) {
+    case FileContents::Kind::Missing:
+        return std::nullopt;
+    case FileContents::Kind::Failed:
+        return TakeoverRecord{true, false, {}};
+    case FileContents::Kind::Ok:
+        break;
+    }
+    return ParseTakeoverRecord(contents.text);
+}
+
+Status WriteRecord(const LoginItemsList::Source& source, const TakeoverRecord& record) {
+    const auto path = RecordPath(source);
+    if (!path) {
+        return Status::Failure("There is no folder to keep Lunavel's record in: neither "
+                               "XDG_DATA_HOME nor HOME is set.");
+    }
+    return ReplaceFileAtomically(*path, TakeoverRecordText(record), Flush::ToDisk, Links::Replace);
+}
+
+Status ChangeRecord(const LoginItemsList::Source& source,
+                    const std::function<void(TakeoverRecord&)>& change) {
+    auto record = ReadRecord(source).value_or(TakeoverRecord{});
+    change(record);
+    return WriteRecord(source, record);
+}
+
+bool IsTurnedOffByLunavel(const std::filesystem::path& file) {
+    const auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
+    return contents.kind == FileContents::Kind::Ok &&
+           DesktopEntry::Parse(contents.text).boolean(std::string(kTurnedOffKey), false);
+}
+
+bool Exists(const std::filesystem::path& file) {
+    return ::access(file.c_str(), F_OK) == 0 || errno != ENOENT;
+}
+
+Status RemoveFile(const std::filesystem::path& file) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+        return Status::Failure(file.string() + " cannot be deleted: " + ErrnoText(errno) + ".");
+    }
+    return Status::Ok();
+}
+
+Status RestoreFromCopy(const LoginItemsList::Source& source, const std::filesystem::path& entry,
+                       const std::string& name) {
+    const auto copy = *source.dataHome / "lunavel" / "autostart" / name;
+    const auto text = ReadWholeFile(copy, kMaxDesktopEntryBytes);
+    if (text.kind != FileContents::Kind::Ok) {
+        return Status::Failure("The copy " + copy.string() + " of " + entry.string() +
+                               " cannot be read" +
+                               (text.error.empty() ? std::string(".") : ": " + text.error + "."));
+    }
+    return ReplaceFileAtomically(entry, text.text, Flush::ToDisk, Links::Replace);
+}
+
+// An entry that neither Lunavel nor the removal left there is the application's or the person's
+// own, newer than the takeover: it stays.
+Status GiveBackEntry(const LoginItemsList::Source& source, TurnedOff how, const std::string& name) {
+    const auto entry = *source.userFolder / name;
+    if (Exists(entry) && !IsTurnedOffByLunavel(entry)) {
+        return Status::Ok();
+    }
+    if (how == TurnedOff::Masked) {
+        return RemoveFile(entry);
+    }
+    if (!source.dataHome) {
+        return Status::Failure("The copy of " + entry.string() +
+                               " cannot be found: neither XDG_DATA_HOME nor HOME is set.");
+    }
+    return RestoreFromCopy(source, entry, name);
+}
+
+} // namespace
+
+std::string TakeoverRecordText(const TakeoverRecord& record) {
+    std::string text = "# What Lunavel turned off in the desktop's startup applications.\n";
+    if (record.begun) {
+        text.append(kBegun).append("\n");
+    }
+    for (const auto& [how, name] : record.turnedOff) {
+        text.append(WordOf(how)).append(" ").append(EscapeDesktopString(name)).append("\n");
+    }
+    if (record.complete) {
+        text.append(kComplete).append("\n");
+    }
+    return text;
+}
+
+TakeoverRecord ParseTakeoverRecord(std::string_view text) {
+    TakeoverRecord record;
+    for (const auto line : SplitOn(text, '\n')) {
+        if (line == kBegun) {
+            record.begun = true;
+        } else if (line == kComplete) {
+            record.complete = true;
+        } else if (const auto space = line.find(' '); space != std::string_view::npos) {
+            const auto how = HowOf(line.substr(0, space));
+            auto name = UnescapeDesktopString(line.substr(space + 1));
+            if (how && IsEntryName(name)) {
+                record.turnedOff.emplace_back(*how, std::move(name));
+            }
+        }
+    }
+    return record;
+}
+
+Status RecordTurnedOff(const LoginItemsList::Source& source, TurnedOff how,
+                       const std::string& name) {
+    return ChangeRecord(source, [&](TakeoverRecord& record) {
+        const std::pair<TurnedOff, std::string> change{how, name};
+        if (std::ranges::find(record.turnedOff, change) == record.turnedOff.end()) {
+            record.turnedOff.push_back(change);
+        }
+    });
+}
+
+Status BeginTakeover() {
+    const auto list = OpenLoginItemsList();
+    return ChangeRecord(list.source(), [](TakeoverRecord& record) {
+        record.begun = true;
+        record.complete = false;
+    });
+}
+
+Status CompleteTakeover() {
+    const auto list = OpenLoginItemsList();
+    return ChangeRecord(list.source(), [](TakeoverRecord& record) {
+        record.begun = true;
+        record.complete = true;
+    });
+}
+
+bool LauncherRegistered() {
+    const auto list = OpenLoginItemsList();
+    if (!list.source().userFolder) {
+        return false;
+    }
+    const auto contents =
+        ReadWholeFile(*list.source().userFolder / kLauncherAutostartName, kMaxDesktopEntryBytes);
+    if (contents.kind != FileContents::Kind::Ok) {
+        return false;
+    }
+    const auto entry = DesktopEntry::Parse(contents.text);
+    return entry.hasGroup() && !entry.boolean("Hidden", false) &&
+           entry.boolean("X-GNOME-Autostart-enabled", true) && !entry.string("Exec").empty();
+}
+
+TakeoverState CheckTakeover() {
+    const auto list = OpenLoginItemsList();
+    const auto record = ReadRecord(list.source());
+    if (!record) {
+        return TakeoverState::None;
+    }
+    if (record->begun && !record->complete) {
+        return TakeoverState::Unfinished;
+    }
+    if ((record->complete || !record->turnedOff.empty()) && !LauncherRegistered()) {
+        return TakeoverState::LauncherMissing;
+    }
+    return TakeoverState::Complete;
+}
+
+Status GiveBackToDesktop() {
+    const auto list = OpenLoginItemsList();
+    const auto& source = list.source();
+    if (!source.userFolder) {
+        return Status::Failure(
+            "The autostart folder cannot be found: neither XDG_CONFIG_HOME nor HOME is set.");
+    }
+    const auto record = ReadRecord(source).value_or(TakeoverRecord{});
+    std::string failures;
+    for (const auto& [how, name] : record.turnedOff) {
+        if (const auto given = GiveBackEntry(source, how, name); !given) {
+            failures += given.error() + "\n";
+        }
+    }
+    // Kept while anything is left to give back, so that a second try finds it.
+    if (!failures.empty()) {
+        failures.pop_back();
+        return Status::Failure(failures);
+    }
+    if (const auto removed = RemoveFile(*source.userFolder / kLauncherAutostartName); !removed) {
+        return removed;
+    }
+    const auto recordPath = RecordPath(source);
+    return recordPath ? RemoveFile(*recordPath) : Status::Ok();
+}
+
+} // namespace lunavel
