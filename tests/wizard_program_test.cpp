@@ -8,6 +8,7 @@
 #include "system_services.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -207,32 +208,51 @@ TEST_F(WizardProgram, TheKeyboardAloneTakesEveryStepAndFinishes) {
     EXPECT_EQ(ReadItemFile().records.size(), AutostartFixture::Expected().size());
 }
 
-// Killed between two steps, the setup leaves a login that starts everything once, and the next
-// start offers to finish it: Return finishes.
-TEST_F(WizardProgram, AKillBetweenTwoStepsIsMadeGoodAtTheNextStart) {
+class WizardKilled : public WizardProgram, public ::testing::WithParamInterface<int> {};
+
+// Killed after any step, the setup leaves a login that starts everything once, and the next start
+// makes it good: the wizard again before anything was saved, else the offer to finish, which
+// Return takes.
+TEST_P(WizardKilled, AfterAStepLeavesEveryProgramToStartOnceAndIsMadeGoodAtTheNextStart) {
+    const int steps = GetParam();
     const auto before = NextLogin(scratch());
     Start();
     const auto wizard = VisibleWindow("^Assistant de configuration automatique$");
     ASSERT_TRUE(wizard);
-    Click(*wizard, 580, 109);
-    Click(*wizard, 580, 169);
-    Click(*wizard, 579, 229);
-    ASSERT_TRUE(WaitForFile(desktop_.userFolder() / "lnvlauncher.desktop"));
+    const std::pair<int, int> buttons[] = {{580, 109}, {580, 169}, {579, 229}, {580, 289}};
+    for (int step = 0; step < steps; ++step) {
+        Click(*wizard, buttons[step].first, buttons[step].second);
+    }
+    const std::function<bool()> done[] = {
+        [] { return true; },
+        [this] { return std::filesystem::exists(home_.itemFile()); },
+        [this] { return std::filesystem::exists(desktop_.userFolder() / "lnvlauncher.desktop"); },
+        [] { return CheckTakeover() == TakeoverState::Complete; },
+    };
+    ASSERT_TRUE(WaitUntil(done[steps - 1]));
     Stop(SIGKILL);
     EXPECT_EQ(NextLogin(scratch()), before);
-    ASSERT_EQ(CheckTakeover(), TakeoverState::Unfinished);
 
     Start();
     ASSERT_TRUE(VisibleWindow("^Lunavel!$"));
-    // The question, over the main window, has the focus.
-    ASSERT_TRUE(WaitUntil([] {
-        return RunProgram({"/usr/bin/xdotool", "getactivewindow", "getwindowname"}).out ==
-               "Lunavel\n";
-    }));
-    Type({"Return"});
+    if (steps == 1) {
+        EXPECT_TRUE(VisibleWindow("^Assistant de configuration automatique$"));
+        return;
+    }
+    if (steps < 4) {
+        ASSERT_EQ(CheckTakeover(), TakeoverState::Unfinished);
+        // The question, over the main window, has the focus.
+        ASSERT_TRUE(WaitUntil([] {
+            return RunProgram({"/usr/bin/xdotool", "getactivewindow", "getwindowname"}).out ==
+                   "Lunavel\n";
+        }));
+        Type({"Return"});
+    }
     EXPECT_TRUE(WaitUntil([] { return CheckTakeover() == TakeoverState::Complete; }));
     EXPECT_EQ(NextLogin(scratch()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, WizardKilled, ::testing::Values(1, 2, 3, 4));
 
 } // namespace
 } // namespace lunavel
