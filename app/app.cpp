@@ -171,6 +171,7 @@ void App::ShowItemFile(const ItemFileOutcome& outcome) {
         // The main window first: the wizard, a tool window it owns, then opens above it, and the
         // window manager keeps it there.
         Window1::Instance().show();
+        GiveBackWithoutList(&Window1::Instance(), LangFR);
         Window2::Instance().show();
         Window2::Instance().activateWindow();
         return;

@@ -137,6 +137,27 @@ void CheckTakeoverAtStart(QWidget* parent, bool french) {
     }
 }
 
+void GiveBackWithoutList(QWidget* parent, bool french) {
+    if (CheckTakeover() == TakeoverState::None) {
+        return;
+    }
+    const Status given = GiveBackToDesktop();
+    ShowPlainMessage(
+        parent,
+        given ? Text(french,
+                     "La liste de Lunavel a disparu : vos applications au démarrage ont été "
+                     "rendues au bureau, et l'assistant peut les reprendre.",
+                     "Lunavel's list is gone: your startup applications have been given back to "
+                     "the desktop, and the wizard can take them over again.")
+              : Text(french,
+                     "La liste de Lunavel a disparu, et vos applications au démarrage n'ont pas "
+                     "pu être toutes rendues au bureau.",
+                     "Lunavel's list is gone, and not all of your startup applications could be "
+                     "given back to the desktop."),
+        given ? QString() : QString::fromStdString(given.error()),
+        given ? QMessageBox::Information : QMessageBox::Warning);
+}
+
 namespace {
 
 QList<QTreeWidgetItem*> MarkRows(QTreeWidget& list, bool french) {

@@ -29,6 +29,10 @@ QString FinishTakeover();
 // removed) is told, with the choice to finish it or to give everything back.
 void CheckTakeoverAtStart(QWidget* parent, bool french);
 
+// At a start without a list: the entries a past setup turned off are given back to the desktop
+// first, so that the wizard finds them again instead of losing them.
+void GiveBackWithoutList(QWidget* parent, bool french);
+
 // Marks the rows whose application the session starts itself, so that Lunavel leaves it to the
 // session; after a complete takeover, offers to turn those entries off again. The number marked.
 int MarkSessionStartups(QTreeWidget& list, QWidget* parent, bool french);

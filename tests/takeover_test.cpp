@@ -199,6 +199,32 @@ TEST_F(Takeover, AStartAfterASetupLeftHalfDoneOffersToFinishOrGiveBack) {
     }
 }
 
+// A list deleted after the setup: the applications it took over are given back before the wizard
+// opens again, so that its import finds them.
+TEST_F(Takeover, AStartWithoutAListGivesBackWhatTheSetupHadTakenOver) {
+    const auto before = NextLogin(scratch());
+    ShowActive();
+    TakeSteps(std::size(kSteps));
+    std::filesystem::remove(home_.itemFile());
+    Window1::Instance().ListBox1().clear();
+
+    ModalAnswerer answer(QStringLiteral("OK"));
+    GiveBackWithoutList(&Window1::Instance(), false);
+    ASSERT_EQ(answer.answered().size(), 1);
+    EXPECT_EQ(answer.answered().front().texts.front(),
+              QStringLiteral("Lunavel's list is gone: your startup applications have been given "
+                             "back to the desktop, and the wizard can take them over again."));
+    EXPECT_EQ(NextLogin(scratch()), before);
+    Reopen();
+    TakeSteps(1);
+    EXPECT_EQ(Window1::Instance().ListBox1().topLevelItemCount(), 4);
+
+    // Without a past setup, nothing is said.
+    ModalAnswerer none(QStringLiteral("OK"));
+    GiveBackWithoutList(&Window1::Instance(), false);
+    EXPECT_FALSE(none.wait(std::chrono::milliseconds(200)));
+}
+
 TEST_F(Takeover, GiveBackFromTheMenuAsksFirst) {
     ShowActive();
     TakeSteps(std::size(kSteps));
