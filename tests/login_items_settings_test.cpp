@@ -47,20 +47,32 @@ struct DesktopCase {
     std::string ran;
 };
 
-TEST_F(LoginItemsSettings, OpensTheToolOfTheCurrentDesktopElseAnyInstalledOne) {
-    const std::vector<std::string> all{"gnome-session-properties", "systemsettings",
-                                       "systemsettings5", "xfce4-session-settings", "xdg-open"};
+// The current desktop's own settings, never another desktop's: else the autostart folder.
+TEST_F(LoginItemsSettings, OpensTheCurrentDesktopsOwnSettingsElseTheAutostartFolder) {
+    const std::vector<std::string> all{"gnome-session-properties", "gnome-tweaks",
+                                       "systemsettings",           "systemsettings5",
+                                       "xfce4-session-settings",   "lxqt-config-session",
+                                       "mate-session-properties",  "cinnamon-session-properties",
+                                       "lxsession-edit",           "xdg-open"};
+    const std::string folder = "xdg-open " + (home_.configHome() / "autostart").string() + "\n";
     const std::vector<DesktopCase> cases{
         {"GNOME", all, "gnome-session-properties \n"},
         {"ubuntu:GNOME", all, "gnome-session-properties \n"},
+        {"GNOME", {"gnome-tweaks", "xdg-open"}, "gnome-tweaks \n"},
         {"KDE", all, "systemsettings kcm_autostart\n"},
         {"KDE", {"systemsettings5", "gnome-session-properties"}, "systemsettings5 kcm_autostart\n"},
         {"XFCE", all, "xfce4-session-settings \n"},
         {"xfce", all, "xfce4-session-settings \n"},
-        {"X-Cinnamon:XFCE", all, "xfce4-session-settings \n"},
-        {"GNOME", {"xfce4-session-settings", "xdg-open"}, "xfce4-session-settings \n"},
-        {"X-Cinnamon", {"systemsettings", "xdg-open"}, "systemsettings kcm_autostart\n"},
-        {nullptr, {"xfce4-session-settings", "systemsettings5"}, "systemsettings5 kcm_autostart\n"},
+        {"LXQt", all, "lxqt-config-session \n"},
+        {"MATE", all, "mate-session-properties \n"},
+        {"X-Cinnamon", all, "cinnamon-session-properties \n"},
+        {"LXDE", all, "lxsession-edit \n"},
+        {"X-Cinnamon:XFCE", {"xfce4-session-settings", "xdg-open"}, "xfce4-session-settings \n"},
+        // Another desktop's tool is never taken for the current one's.
+        {"LXQt", {"xfce4-session-settings", "xdg-open"}, folder},
+        {"GNOME", {"xfce4-session-settings", "xdg-open"}, folder},
+        {"Unity7", all, folder},
+        {nullptr, all, folder},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.desktop != nullptr ? test.desktop : "(unset)");

@@ -18,35 +18,34 @@ struct SettingsTool {
     std::string_view argument; // empty: none
 };
 
-// Each edits the same XDG autostart folder, so any installed one serves in any session.
+// The startup-applications settings of each desktop, in the order they are tried. Each edits the
+// same XDG autostart folder, but a person expects their own desktop's, not another one's.
 constexpr std::array kSettingsTools{
     SettingsTool{"GNOME", "gnome-session-properties", ""},
+    SettingsTool{"GNOME", "gnome-tweaks", ""},
     SettingsTool{"KDE", "systemsettings", "kcm_autostart"},
     SettingsTool{"KDE", "systemsettings5", "kcm_autostart"},
     SettingsTool{"XFCE", "xfce4-session-settings", ""},
+    SettingsTool{"LXQt", "lxqt-config-session", ""},
+    SettingsTool{"MATE", "mate-session-properties", ""},
+    SettingsTool{"X-Cinnamon", "cinnamon-session-properties", ""},
+    SettingsTool{"LXDE", "lxsession-edit", ""},
 };
 
-void AddOnce(std::vector<SettingsTool>& tools, const SettingsTool& tool) {
-    if (std::ranges::none_of(
-            tools, [&](const SettingsTool& taken) { return taken.program == tool.program; })) {
-        tools.push_back(tool);
-    }
-}
-
-// The tools of the current desktops first, in the variable's order, then all the others.
-std::vector<SettingsTool> ToolsInPreferredOrder() {
-    std::vector<SettingsTool> ordered;
+// The tools of the current desktops, in the variable's order.
+std::vector<SettingsTool> ToolsOfCurrentDesktops() {
+    std::vector<SettingsTool> tools;
     for (const auto& desktop : CurrentDesktops()) {
         for (const auto& tool : kSettingsTools) {
-            if (EqualsIgnoringAsciiCase(tool.desktop, desktop)) {
-                AddOnce(ordered, tool);
+            if (EqualsIgnoringAsciiCase(tool.desktop, desktop) &&
+                std::ranges::none_of(tools, [&](const SettingsTool& taken) {
+                    return taken.program == tool.program;
+                })) {
+                tools.push_back(tool);
             }
         }
     }
-    for (const auto& tool : kSettingsTools) {
-        AddOnce(ordered, tool);
-    }
-    return ordered;
+    return tools;
 }
 
 std::optional<LaunchPlan> PlanTool(const SettingsTool& tool) {
@@ -94,7 +93,7 @@ Status OpenAutostartFolder(const ProgramStarted& started) {
 } // namespace
 
 Status OpenLoginItemsSettings(const ProgramStarted& started) {
-    for (const auto& tool : ToolsInPreferredOrder()) {
+    for (const auto& tool : ToolsOfCurrentDesktops()) {
         const auto plan = PlanTool(tool);
         // A tool that is installed but refuses to run gives way to the next one.
         if (plan && Start(*plan, std::string(tool.program), started)) {

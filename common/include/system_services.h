@@ -268,8 +268,9 @@ Status GiveBackToDesktop();
 // program in `programFolder` (a build tree). Whether it exists is for InsertLoginItem to say.
 std::filesystem::path LauncherToRegister(const std::filesystem::path& programFolder);
 
-// Opens the desktop's own startup-applications tool (GNOME, KDE, Xfce; the current desktop's
-// first), else the user's autostart folder with xdg-open. Returns once one has started, or says
+// Opens the current desktop's own startup-applications settings (GNOME, KDE, Xfce, LXQt, MATE,
+// Cinnamon, LXDE, as XDG_CURRENT_DESKTOP names them), else the user's autostart folder with
+// xdg-open. Returns once one has started, or says
 // why none could be opened.
 Status OpenLoginItemsSettings(const ProgramStarted& started);
 
