@@ -86,7 +86,7 @@ TEST_F(LauncherProgram, WithoutADisplayMessagesGoToStandardError) {
 TEST_F(LauncherProgram, CommandLineOptions) {
     const auto version = RunProgram({LUNAVEL_LNVLAUNCHER, "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "lnvlauncher 1.0\n");
+    EXPECT_EQ(version.out, "lnvlauncher " LUNAVEL_VERSION "\n");
 
     const auto help = RunProgram({LUNAVEL_LNVLAUNCHER, "--help"});
     EXPECT_EQ(help.status, 0);

@@ -68,6 +68,15 @@ fi
 root=$work/root
 dpkg-deb --extract "$deb" "$root"
 
+# --- Any libc from the one it was built with on: no private symbol, no upper bound -------------
+grep -q -E "(^|, )libc6 \(>= [^)]*\)(,|$)" <<<"$depends" && ! grep -q "libc6 (<<" <<<"$depends" ||
+    fail "Depends bounds libc6 otherwise than from below: $depends"
+for program in "$root"/usr/bin/* "$root"/usr/libexec/lunavel/*; do
+    if objdump -T "$program" | grep -q GLIBC_PRIVATE; then
+        fail "$(basename "$program") imports a symbol private to one libc release"
+    fi
+done
+
 # --- Desktop entries: desktop-file-validate says nothing ------------------------------------
 for entry in Lunavel.desktop LNVLauncher.desktop; do
     if ! report=$(desktop-file-validate "$root/usr/share/applications/$entry" 2>&1) ||

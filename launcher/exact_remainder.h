@@ -1,0 +1,8 @@
+#pragma once
+
+namespace lunavel {
+
+// What fmod gives, computed with nothing but exact arithmetic: the launcher's own fmod.
+double ExactRemainder(double x, double y) noexcept;
+
+} // namespace lunavel
