@@ -64,7 +64,8 @@ void AboutBox::BuildLayout() {
 
     auto* label4 = Place<QLabel>(*this, "Label4", {20, 190, 240, 41});
     label4->setText(QStringLiteral("© 2026 Les développeurs de Lunavel\n"
-                                   "Logiciel libre, sans aucune garantie."));
+                                   "Logiciel libre, sans aucune garantie.\n"
+                                   "Licence : GNU GPL version 3 ou ultérieure"));
     label4->setAlignment(Qt::AlignCenter);
     label4->setFont(FontOfSize(*label4, 10));
 

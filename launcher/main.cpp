@@ -19,6 +19,11 @@ Opens every application of Lunavel's list, in order, then quits.
   --version   show the version
 )";
 
+constexpr const char* kLicence =
+    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 std::filesystem::path OwnExecutable() {
     char path[PATH_MAX];
     const auto length = ::readlink("/proc/self/exe", path, sizeof path);
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
     }
     if (option == "--version") {
         std::fputs("lnvlauncher " LNVLAUNCHER_VERSION "\n", stdout);
+        std::fputs(kLicence, stdout);
         return 0;
     }
     if (option == "--dry-run") {

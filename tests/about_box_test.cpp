@@ -86,8 +86,11 @@ TEST(AboutBox, ControlsSitWhereTheLayoutPutsThemInTheirFonts) {
     EXPECT_EQ(notice->geometry(), QRect(20, 190, 240, 41));
     EXPECT_EQ(notice->alignment(), Qt::AlignCenter);
     EXPECT_EQ(notice->font().pixelSize(), 10);
+    // The maker's notice, then the licence.
     const QStringList lines = notice->text().split(u'\n');
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.back(), QStringLiteral("Licence : GNU GPL version 3 ou ultérieure"));
+    EXPECT_LE(notice->fontMetrics().lineSpacing() * 3, notice->height());
     for (const QString& line : lines) {
         EXPECT_FALSE(line.isEmpty());
         EXPECT_LE(notice->fontMetrics().horizontalAdvance(line), notice->width())

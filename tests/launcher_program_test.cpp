@@ -86,7 +86,8 @@ TEST_F(LauncherProgram, WithoutADisplayMessagesGoToStandardError) {
 TEST_F(LauncherProgram, CommandLineOptions) {
     const auto version = RunProgram({LUNAVEL_LNVLAUNCHER, "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "lnvlauncher " LUNAVEL_VERSION "\n");
+    EXPECT_TRUE(version.out.starts_with("lnvlauncher " LUNAVEL_VERSION "\nLicense GPL-3.0-or-later"))
+        << version.out;
 
     const auto help = RunProgram({LUNAVEL_LNVLAUNCHER, "--help"});
     EXPECT_EQ(help.status, 0);
