@@ -81,12 +81,18 @@ bool App::Event_CancelClosing() {
     if (SavedChange || !AskToSaveBeforeQuitting()) {
         return false;
     }
-    const Status saved = Window1::Instance().SaveItems();
-    if (saved) {
+    const SaveOutcome saved = Window1::Instance().SaveItemsAskingFirst();
+    switch (saved.kind) {
+    case SaveOutcome::Kind::Saved:
+    case SaveOutcome::Kind::Reloaded:
         return false;
+    case SaveOutcome::Kind::Kept:
+        return true;
+    case SaveOutcome::Kind::Failed:
+        break;
     }
     ShowPlainMessage(&Window1::Instance(), SaveFailedOnQuitText(LangFR),
-                     QString::fromStdString(saved.error()));
+                     QString::fromStdString(saved.error));
     return true;
 }
 
@@ -137,7 +143,9 @@ void App::Event_Opening() {
     LangFR = IsFrenchLocale(LocaleProbe());
     TranslateQtTexts();
     ApplyCatalogue(Window1::Instance());
-    ShowItemFile(ReadItemFile());
+    const ItemFileOutcome outcome = ReadItemFile();
+    itemFile_.Remember(outcome.version);
+    ShowItemFile(outcome);
 }
 
 void App::TranslateQtTexts() {

@@ -2,6 +2,7 @@
 
 #include "child_reaper.h"
 #include "item_file.h"
+#include "known_item_file.h"
 #include "update_check.h"
 
 #include <QApplication>
@@ -55,6 +56,9 @@ public:
     // Deletes the window when the application object ends, while Qt can still release it.
     void KeepUntilExit(QWidget& window);
 
+    // What the windows know of the item file: every save goes through it.
+    KnownItemFile& ItemFile() { return itemFile_; }
+
     // A program that Lunavel started is waited for once it ends.
     void ReapWhenEnded(pid_t program) { reaper_.reapWhenEnded(program); }
 
@@ -79,6 +83,7 @@ private:
 
     QList<QPointer<QWidget>> keptWindows_;
     ChildReaper reaper_;
+    KnownItemFile itemFile_;
     // Qt's own texts (file dialog, standard buttons) in French when the interface is.
     QTranslator qtTexts_;
     // Set once the session's end was answered: the windows then close without asking again.

@@ -369,15 +369,19 @@ enum class Answer {
 struct Language {
     const char* lang;
     const char* question;
+    const char* changedOutside;
     const char* saveFailed;
 };
 
 constexpr Language kFrench{
     "fr_FR.UTF-8", "Voulez-vous enregistrer les modifications avant de quitter ?",
+    "La liste a été modifiée en dehors de Lunavel depuis son ouverture ou son dernier "
+    "enregistrement.",
     "Les modifications n'ont pas pu être enregistrées. Lunavel reste ouvert pour que vous "
     "puissiez les enregistrer à nouveau."};
 constexpr Language kEnglish{
     "en_US.UTF-8", "Do you want to save changes before exiting?",
+    "The list was changed outside Lunavel since it was opened or last saved.",
     "Your changes could not be saved. Lunavel stays open so that you can save them again."};
 
 struct SessionEndCase {
@@ -463,7 +467,14 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
         // The answer to save is the default button; Escape gives the other one.
         ASSERT_TRUE(PressKeys(question, {c.answer == Answer::DoNotSave ? "Escape" : "Return"}));
         if (c.answer == Answer::SaveButItFails) {
-            const xcb_window_t failure = lunavel.newWindow({lunavel.mainWindow(), question});
+            // The file put in the folder's place hides the list read at the start, so the save
+            // asks first; from the text, Tab goes to Overwrite.
+            const xcb_window_t outside = lunavel.newWindow({lunavel.mainWindow(), question});
+            ASSERT_NE(outside, XCB_NONE) << "no question about the change on disk";
+            EXPECT_EQ(TextAt(outside, kMessageText), c.language.changedOutside);
+            ASSERT_TRUE(PressKeys(outside, {"Tab", "space"}));
+            const xcb_window_t failure =
+                lunavel.newWindow({lunavel.mainWindow(), question, outside});
             ASSERT_NE(failure, XCB_NONE) << "the failed save was not told";
             EXPECT_EQ(TextAt(failure, kMessageText), c.language.saveFailed);
             ASSERT_TRUE(PressKeys(failure, {"Return"}));

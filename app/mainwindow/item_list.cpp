@@ -117,10 +117,6 @@ std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list) {
     return records;
 }
 
-Status WriteItemRows(const QTreeWidget& list) {
-    return WriteItemFile(ItemRecordsFromRows(list));
-}
-
 QString StoredPathOfRow(const QTreeWidgetItem& row) {
     return row.data(kNameColumn, kStoredPathRole).toString();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "item_file.h"
-#include "status.h"
 
 #include <QList>
 #include <QSet>
@@ -59,9 +58,6 @@ void ShowLoadedItems(QTreeWidget& list, const std::vector<ItemRecord>& records);
 
 // One record per row, in row order: name, stored path unchanged, hide box.
 std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list);
-
-// Writes the rows, in their order, to the item file.
-Status WriteItemRows(const QTreeWidget& list);
 
 QString StoredPathOfRow(const QTreeWidgetItem& row);
 

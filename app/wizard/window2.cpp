@@ -224,7 +224,8 @@ StepResult Window2::ImportLoginItems() {
                            "No startup applications found! Click OK to continue the wizard."),
                 {}, QMessageBox::Information);
     // Without an item file the launcher would stop at every login to ask for the setup.
-    if (const Status written = WriteItemRows(list); !written) {
+    if (const Status written = App::Instance().ItemFile().Write(ItemRecordsFromRows(list));
+        !written) {
         ShowMessage(SaveErrorText(), written.error());
         return StepResult::Failure;
     }
@@ -238,7 +239,7 @@ StepResult Window2::SaveItems() {
             "Veuillez commencer par importer ou ajouter des éléments de démarrage."));
         return StepResult::NoResult;
     }
-    if (const Status saved = WriteItemRows(list); !saved) {
+    if (const Status saved = App::Instance().ItemFile().Write(ItemRecordsFromRows(list)); !saved) {
         ShowMessage(SaveErrorText(), saved.error());
         return StepResult::Failure;
     }
