@@ -98,7 +98,7 @@ bool App::Event_CancelClosing() {
 
 // True when the person chose to save.
 bool App::AskToSaveBeforeQuitting() const {
-    PlainMessageBox question(
+    AnswerRequired question(
         QMessageBox::Warning, QString(),
         LangFR ? QStringLiteral("Voulez-vous enregistrer les modifications avant de quitter ?")
                : QStringLiteral("Do you want to save changes before exiting?"),

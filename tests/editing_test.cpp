@@ -535,6 +535,50 @@ TEST_F(Editing, QuittingWithUnsavedEditsAsksToSaveThem) {
     }
 }
 
+// Escape and the window's close button used to answer "No" and throw the edits away: the question
+// now stays until Yes or No is pressed, and the quit then goes on.
+TEST_F(Editing, TheQuitQuestionStaysUntilYesOrNoIsPressed) {
+    enum class Attempt { Escape, CloseButton };
+    const struct {
+        const char* locale;
+        Attempt attempt;
+        const char* answer;
+        bool saved;
+    } cases[] = {
+        {"fr_FR.UTF-8", Attempt::Escape, "Non", false},
+        {"fr_FR.UTF-8", Attempt::CloseButton, "Oui", true},
+        {"en_GB.UTF-8", Attempt::Escape, "Yes", true},
+        {"en_GB.UTF-8", Attempt::CloseButton, "No", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.locale) + " " + test.answer);
+        delete &Window1::Instance();
+        StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n", test.locale);
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
+
+        bool stayed = false;
+        ModalAnswerer answer({[&](QWidget& question) {
+            if (test.attempt == Attempt::Escape) {
+                QWidget* focus = question.focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : &question, Qt::Key_Escape);
+            } else {
+                // What the window manager's close button asks for.
+                question.close();
+            }
+            QApplication::processEvents();
+            stayed = question.isVisible() && QApplication::activeModalWidget() == &question;
+            return PressButton(question, QString::fromUtf8(test.answer));
+        }});
+        Window1::Instance().close();
+
+        ASSERT_TRUE(answer.wait());
+        EXPECT_EQ(answer.answered().front().objectName, QStringLiteral("QuitConfirmation"));
+        EXPECT_TRUE(stayed);
+        EXPECT_FALSE(Window1::Instance().isVisible());
+        EXPECT_EQ(ReadItemFile().records.at(0).masked, test.saved);
+    }
+}
+
 // Another program wrote the list after Lunavel had read it: a save asks before overwriting it, and
 // does what the person chose.
 TEST_F(Editing, ASaveAfterAnotherProgramChangedTheListAsksFirst) {

@@ -464,8 +464,15 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
         const xcb_window_t question = lunavel.dialog();
         ASSERT_NE(question, XCB_NONE) << "no question when the session ends";
         EXPECT_EQ(TextAt(question, kMessageText), c.language.question);
-        // The answer to save is the default button; Escape gives the other one.
-        ASSERT_TRUE(PressKeys(question, {c.answer == Answer::DoNotSave ? "Escape" : "Return"}));
+        // Neither Escape nor the window manager's close answers: the question waits for Yes
+        // or No. The close reaches lunavel through the window manager, so it is waited for.
+        ASSERT_TRUE(PressKeys(question, {"Escape", "alt+F4"}));
+        session_.syncWithWindowManager();
+        // The answer to save is the default button. The triple click left the focus in the
+        // text, from which Tab goes to Yes, then to No.
+        ASSERT_TRUE(PressKeys(question, c.answer == Answer::DoNotSave
+                                            ? std::vector<std::string>{"Tab", "Tab", "space"}
+                                            : std::vector<std::string>{"Return"}));
         if (c.answer == Answer::SaveButItFails) {
             // The file put in the folder's place hides the list read at the start, so the save
             // asks first; from the text, Tab goes to Overwrite.
