@@ -123,6 +123,18 @@ void App::Quit() {
     Window1::Instance().close();
 }
 
+void App::ComeForward() {
+    Window1& window = Window1::Instance();
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (QWidget* modal = activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void App::Event_SessionEnding(QSessionManager& manager) {
     if (SavedChange) {
         return;

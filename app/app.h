@@ -44,6 +44,10 @@ public:
     // Ends the program as closing the main window does, quit confirmation first.
     void Quit();
 
+    // Another start of lunavel in this session: this one's main window comes to the front
+    // instead, with the question that waits for an answer above it, if one does.
+    void ComeForward();
+
     // The menu item "mnuAbout": shows the About box until it is closed. `index` is not used.
     bool _mnuAbout_Action(int index);
     // The menu item "mnuCheckUpdate": asks the update server whether a newer version exists.
