@@ -90,18 +90,24 @@ bool App::Event_CancelClosing() {
     if (SavedChange || !AskToSaveBeforeQuitting()) {
         return false;
     }
-    const Status saved = Window1::Instance().SaveItems();
-    if (saved) {
+    const SaveOutcome saved = Window1::Instance().SaveItemsAskingFirst();
+    switch (saved.kind) {
+    case SaveOutcome::Kind::Saved:
+    case SaveOutcome::Kind::Reloaded:
         return false;
+    case SaveOutcome::Kind::Kept:
+        return true;
+    case SaveOutcome::Kind::Failed:
+        break;
     }
     ShowPlainMessage(&Window1::Instance(), SaveFailedOnQuitText(LangFR),
-                     QString::fromStdString(saved.error()));
+                     QString::fromStdString(saved.error));
     return true;
 }
 
 // True when the person chose to save.
 bool App::AskToSaveBeforeQuitting() const {
-    PlainMessageBox question(
+    AnswerRequired question(
         QMessageBox::Warning, QString(),
         LangFR ? QStringLiteral("Voulez-vous enregistrer les modifications avant de quitter ?")
                : QStringLiteral("Do you want to save changes before exiting?"),
@@ -124,6 +130,18 @@ bool App::ConfirmQuit() {
 
 void App::Quit() {
     Window1::Instance().close();
+}
+
+void App::ComeForward() {
+    Window1& window = Window1::Instance();
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (QWidget* modal = activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void App::Event_SessionEnding(QSessionManager& manager) {
@@ -150,7 +168,9 @@ void App::Event_Opening() {
         ->setText(LangFR ? QStringLiteral("Rendre au bureau…")
                          : QStringLiteral("Give back to the desktop…"));
     ApplyCatalogue(Window1::Instance());
-    ShowItemFile(ReadItemFile());
+    const ItemFileOutcome outcome = ReadItemFile();
+    itemFile_.Remember(outcome.version);
+    ShowItemFile(outcome);
 }
 
 void App::TranslateQtTexts() {

@@ -2,6 +2,7 @@
 
 #include "child_reaper.h"
 #include "item_file.h"
+#include "known_item_file.h"
 #include "update_check.h"
 
 #include <QApplication>
@@ -43,6 +44,10 @@ public:
     // Ends the program as closing the main window does, quit confirmation first.
     void Quit();
 
+    // Another start of lunavel in this session: this one's main window comes to the front
+    // instead, with the question that waits for an answer above it, if one does.
+    void ComeForward();
+
     // The menu item "mnuAbout": shows the About box until it is closed. `index` is not used.
     bool _mnuAbout_Action(int index);
     // The menu item "mnuCheckUpdate": asks the update server whether a newer version exists.
@@ -57,6 +62,9 @@ public:
 
     // Deletes the window when the application object ends, while Qt can still release it.
     void KeepUntilExit(QWidget& window);
+
+    // What the windows know of the item file: every save goes through it.
+    KnownItemFile& ItemFile() { return itemFile_; }
 
     // A program that Lunavel started is waited for once it ends.
     void ReapWhenEnded(pid_t program) { reaper_.reapWhenEnded(program); }
@@ -82,6 +90,7 @@ private:
 
     QList<QPointer<QWidget>> keptWindows_;
     ChildReaper reaper_;
+    KnownItemFile itemFile_;
     // Qt's own texts (file dialog, standard buttons) in French when the interface is.
     QTranslator qtTexts_;
     // Set once the session's end was answered: the windows then close without asking again.

@@ -1,7 +1,10 @@
 #include "app.h"
 #include "mainwindow/window1.h"
+#include "single_instance.h"
+#include "text.h"
 
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -20,7 +23,19 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the application object, which costs a connection to the display: a second start
+    // only asks the first to come forward, and ends.
+    lunavel::InstanceClaim claim =
+        lunavel::ClaimSession(lunavel::InstanceSocketPath(lunavel::SessionPlace::Current()));
+    if (claim.kind == lunavel::InstanceClaim::Kind::Forwarded) {
+        return 0;
+    }
+    if (claim.kind == lunavel::InstanceClaim::Kind::Unguarded) {
+        std::fprintf(stderr, "lunavel: %s; another lunavel may open in this session\n",
+                     lunavel::EscapeControls(claim.error).c_str());
+    }
     lunavel::App app(argc, argv);
+    lunavel::InstanceServer server(std::move(claim), [&app] { app.ComeForward(); });
     lunavel::Window1& window = lunavel::Window1::Instance();
     app.Event_Opening();
     QuitAfterFirstPaint quitter;

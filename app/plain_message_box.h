@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
@@ -19,6 +21,25 @@ public:
         }
         return QMessageBox::exec();
     }
+};
+
+// A question that stays on screen until one of its buttons is pressed: Escape and the window's
+// close button, which would otherwise count as one of the answers, do nothing.
+class AnswerRequired : public PlainMessageBox {
+public:
+    using PlainMessageBox::PlainMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        PlainMessageBox::keyPressEvent(event);
+    }
+
+    // A button ends the question by hiding it, never by closing it.
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
 // A simple message with one OK button, `detail` in smaller text below it when there is one.

@@ -5,6 +5,7 @@
 #include "xml_characters.h"
 
 #include <algorithm>
+#include <functional>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -30,7 +31,7 @@ ItemFileOutcome Malformed(std::string_view description, std::size_t offset, std:
     const auto column = lineStart == std::string_view::npos ? offset + 1 : offset - lineStart;
     std::ostringstream out;
     out << description << " (line " << line << ", column " << column << ")";
-    return {ItemFileOutcome::Kind::Malformed, {}, out.str()};
+    return {ItemFileOutcome::Kind::Malformed, {}, out.str(), {}};
 }
 
 ItemFileOutcome Malformed(const pugi::xml_parse_result& result, std::string_view text) {
@@ -48,7 +49,10 @@ std::optional<ItemFileOutcome> RefuseNonXml(std::string_view text) {
 }
 
 ItemFileOutcome Unreadable(const std::filesystem::path& location, const std::string& why) {
-    return {ItemFileOutcome::Kind::Unreadable, {}, "cannot read " + location.string() + ": " + why};
+    return {ItemFileOutcome::Kind::Unreadable,
+            {},
+            "cannot read " + location.string() + ": " + why,
+            ItemFileVersion::Unreadable()};
 }
 
 // Compared inline, a character at a time: this runs for every element and attribute of a list.
@@ -140,10 +144,15 @@ ItemFileOutcome ReadItemFileAt(const std::filesystem::path& location, Parsing pa
     case FileContents::Kind::Ok:
         break;
     }
+    // Taken before parsing in place overwrites the text.
+    const auto version = ItemFileVersion::Of(contents.text);
     if (parsing == Parsing::OnCopy) {
-        return ParseItemDocument(contents.text);
+        auto outcome = ParseItemDocument(contents.text);
+        outcome.version = version;
+        return outcome;
     }
     if (auto refused = RefuseNonXml(contents.text)) {
+        refused->version = version;
         return *refused;
     }
     auto parsed = ParseInPlace(contents.text);
@@ -151,10 +160,26 @@ ItemFileOutcome ReadItemFileAt(const std::filesystem::path& location, Parsing pa
         // Parsing overwrote the text: the fault's line and column are counted in a fresh copy.
         return ReadItemFileAt(location, Parsing::OnCopy);
     }
-    return {ItemFileOutcome::Kind::Read, std::move(parsed.records), {}};
+    return {ItemFileOutcome::Kind::Read, std::move(parsed.records), {}, version};
 }
 
 } // namespace
+
+// A 64-bit hash with the size: no accidental change goes unseen, and a list of any length is
+// remembered in a few bytes.
+ItemFileVersion ItemFileVersion::Of(std::string_view contents) {
+    ItemFileVersion version;
+    version.state_ = State::Read;
+    version.size_ = contents.size();
+    version.digest_ = std::hash<std::string_view>{}(contents);
+    return version;
+}
+
+ItemFileVersion ItemFileVersion::Unreadable() {
+    ItemFileVersion version;
+    version.state_ = State::Unreadable;
+    return version;
+}
 
 bool HideFlagFromText(std::string_view masked) {
     return EqualsIgnoringAsciiCase(Trim(masked), "True");
@@ -193,7 +218,7 @@ ItemFileOutcome ParseItemDocument(std::string_view text) {
     if (!parsed.result) {
         return Malformed(parsed.result, text);
     }
-    return {ItemFileOutcome::Kind::Read, std::move(parsed.records), {}};
+    return {ItemFileOutcome::Kind::Read, std::move(parsed.records), {}, {}};
 }
 
 ItemFileOutcome ReadItemFile() {
@@ -221,13 +246,34 @@ std::string SerializeItemDocument(const std::vector<ItemRecord>& records) {
     return out.str();
 }
 
+std::optional<ItemFileVersion> CurrentItemFileVersion() {
+    const auto location = ItemFileLocation();
+    if (!location) {
+        return std::nullopt;
+    }
+    const auto contents = ReadWholeFile(*location, kMaxItemFileBytes);
+    switch (contents.kind) {
+    case FileContents::Kind::Missing:
+        return ItemFileVersion();
+    case FileContents::Kind::Failed:
+        return ItemFileVersion::Unreadable();
+    case FileContents::Kind::Ok:
+        break;
+    }
+    return ItemFileVersion::Of(contents.text);
+}
+
 Status WriteItemFile(const std::vector<ItemRecord>& records) {
+    return WriteItemDocument(SerializeItemDocument(records));
+}
+
+Status WriteItemDocument(std::string_view document) {
     const auto location = ItemFileLocation();
     if (!location) {
         return Status::Failure(
             "the item file has no location: neither XDG_CONFIG_HOME nor HOME is set");
     }
-    return ReplaceFileAtomically(*location, SerializeItemDocument(records));
+    return ReplaceFileAtomically(*location, document);
 }
 
 } // namespace lunavel

@@ -459,9 +459,11 @@ TEST_F(Editing, SavingWritesTheRowsInOrderAndKeepsTheFilesSetup) {
     EXPECT_EQ(ReadItemFile().kind, ItemFileOutcome::Kind::Read);
     EXPECT_TRUE(ReadItemFile().records.empty());
 
-    // A new file is the user's alone.
+    // A new file is the user's alone. The file went away since the last save: that is asked first.
     std::filesystem::remove(home_.itemFile());
+    ModalAnswerer overwrite(QStringLiteral("Écraser"));
     Button("Btn_SaveItems").click();
+    ASSERT_TRUE(overwrite.wait());
     EXPECT_EQ(ModeOf(home_.itemFile()), "0600");
 }
 
@@ -472,12 +474,15 @@ TEST_F(Editing, ASaveThatCannotWriteSaysWhyAndKeepsTheEditsUnsaved) {
         const char* locale;
         std::optional<std::string> configHome;
         std::optional<std::string> home;
+        // A file in the way hides the list read at the start: the save asks first.
+        QStringList answers;
         const char* message;
     } cases[] = {
         {"a file in the way", "fr_FR.UTF-8", (home_.root() / "a file" / "config").string(),
-         home_.home().string(),
+         home_.home().string(), QStringList{QStringLiteral("Écraser"), QStringLiteral("OK")},
          "Les éléments n'ont pas pu être enregistrés dans le fichier lunavel.xql."},
         {"no location", "en_GB.UTF-8", std::nullopt, std::nullopt,
+         QStringList{QStringLiteral("OK")},
          "The items could not be saved to the file lunavel.xql."},
     };
     for (const auto& test : cases) {
@@ -488,12 +493,12 @@ TEST_F(Editing, ASaveThatCannotWriteSaysWhyAndKeepsTheEditsUnsaved) {
         home_.setEnv("XDG_CONFIG_HOME", test.configHome);
         home_.setEnv("HOME", test.home);
 
-        ModalAnswerer answer(QStringLiteral("OK"));
+        ModalAnswerer answer(test.answers);
         Button("Btn_SaveItems").click();
 
         ASSERT_TRUE(answer.wait());
-        EXPECT_EQ(Messages(answer), std::vector<std::string>{test.message});
-        EXPECT_FALSE(answer.answered().front().texts.value(1).isEmpty());
+        EXPECT_EQ(Messages(answer).back(), test.message);
+        EXPECT_FALSE(answer.answered().back().texts.value(1).isEmpty());
         EXPECT_FALSE(App::Instance().SavedChange);
         EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
         home_.setEnv("XDG_CONFIG_HOME", std::nullopt);
@@ -552,6 +557,144 @@ TEST_F(Editing, QuittingWithUnsavedEditsAsksToSaveThem) {
     }
 }
 
+// Escape and the window's close button used to answer "No" and throw the edits away: the question
+// now stays until Yes or No is pressed, and the quit then goes on.
+TEST_F(Editing, TheQuitQuestionStaysUntilYesOrNoIsPressed) {
+    enum class Attempt { Escape, CloseButton };
+    const struct {
+        const char* locale;
+        Attempt attempt;
+        const char* answer;
+        bool saved;
+    } cases[] = {
+        {"fr_FR.UTF-8", Attempt::Escape, "Non", false},
+        {"fr_FR.UTF-8", Attempt::CloseButton, "Oui", true},
+        {"en_GB.UTF-8", Attempt::Escape, "Yes", true},
+        {"en_GB.UTF-8", Attempt::CloseButton, "No", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.locale) + " " + test.answer);
+        delete &Window1::Instance();
+        StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n", test.locale);
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
+
+        bool stayed = false;
+        ModalAnswerer answer({[&](QWidget& question) {
+            if (test.attempt == Attempt::Escape) {
+                QWidget* focus = question.focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : &question, Qt::Key_Escape);
+            } else {
+                // What the window manager's close button asks for.
+                question.close();
+            }
+            QApplication::processEvents();
+            stayed = question.isVisible() && QApplication::activeModalWidget() == &question;
+            return PressButton(question, QString::fromUtf8(test.answer));
+        }});
+        Window1::Instance().close();
+
+        ASSERT_TRUE(answer.wait());
+        EXPECT_EQ(answer.answered().front().objectName, QStringLiteral("QuitConfirmation"));
+        EXPECT_TRUE(stayed);
+        EXPECT_FALSE(Window1::Instance().isVisible());
+        EXPECT_EQ(ReadItemFile().records.at(0).masked, test.saved);
+    }
+}
+
+// Another program wrote the list after Lunavel had read it: a save asks before overwriting it, and
+// does what the person chose.
+TEST_F(Editing, ASaveAfterAnotherProgramChangedTheListAsksFirst) {
+    enum class Way { SaveButton, QuitQuestion };
+    enum Answer : int { Reload, Overwrite, Cancel };
+    struct Language {
+        const char* locale;
+        std::vector<std::string> texts;
+        QStringList buttons; // in the order of Answer
+        QString yes;
+    };
+    const Language french{
+        "fr_FR.UTF-8",
+        {"La liste a été modifiée en dehors de Lunavel depuis son ouverture ou son dernier "
+         "enregistrement.",
+         "Recharger affiche la liste telle qu'elle est maintenant et abandonne vos modifications. "
+         "Écraser enregistre votre liste à sa place. Annuler garde vos modifications sans les "
+         "enregistrer."},
+        {"Recharger", "Écraser", "Annuler"},
+        "Oui"};
+    const Language english{
+        "en_GB.UTF-8",
+        {"The list was changed outside Lunavel since it was opened or last saved.",
+         "Reload shows the list as it is now and drops your changes. Overwrite saves your list in "
+         "its place. Cancel keeps your changes without saving them."},
+        {"Reload", "Overwrite", "Cancel"},
+        "Yes"};
+    const std::vector<ItemRecord> ours{{"A", "/apps/A.desktop", true}};
+    const std::vector<ItemRecord> theirs{{"B", "/apps/B.desktop", false}};
+    const struct {
+        const Language& language;
+        Way way;
+        Answer answer;
+        std::vector<ItemRecord> file; // what the item file then holds
+        std::vector<ItemRecord> rows;
+        bool unsaved;
+    } cases[] = {
+        {french, Way::SaveButton, Reload, theirs, theirs, false},
+        {french, Way::SaveButton, Overwrite, ours, ours, false},
+        {french, Way::SaveButton, Cancel, theirs, ours, true},
+        {english, Way::SaveButton, Reload, theirs, theirs, false},
+        {english, Way::SaveButton, Overwrite, ours, ours, false},
+        {english, Way::SaveButton, Cancel, theirs, ours, true},
+        {french, Way::QuitQuestion, Reload, theirs, theirs, false},
+        {english, Way::QuitQuestion, Overwrite, ours, ours, false},
+        {french, Way::QuitQuestion, Cancel, theirs, ours, true},
+    };
+    for (const auto& test : cases) {
+        const QString button = test.language.buttons.at(test.answer);
+        SCOPED_TRACE(std::string(test.language.locale) +
+                     (test.way == Way::SaveButton ? " Save " : " quit ") + button.toStdString());
+        delete &Window1::Instance();
+        App::Instance().SavedChange = true;
+        StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n", test.language.locale);
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
+        ASSERT_TRUE(WriteItemFile(theirs));
+
+        std::vector<ModalAnswerer::Answer> answers{Press(button)};
+        if (test.way == Way::QuitQuestion) {
+            answers.insert(answers.begin(), Press(test.language.yes));
+        }
+        ModalAnswerer answer(answers);
+        if (test.way == Way::SaveButton) {
+            Button("Btn_SaveItems").click();
+        } else {
+            Window1::Instance().close();
+        }
+
+        ASSERT_TRUE(answer.wait());
+        const ModalRecord& question = answer.answered().back();
+        EXPECT_EQ(question.objectName, QStringLiteral("OutsideChangeQuestion"));
+        std::vector<std::string> texts;
+        for (const QString& text : question.texts) {
+            texts.push_back(text.toStdString());
+        }
+        EXPECT_EQ(texts, test.language.texts);
+        EXPECT_EQ(question.buttons, test.language.buttons);
+        EXPECT_TRUE(question.plainText);
+        EXPECT_EQ(ReadItemFile().records, test.file);
+        EXPECT_EQ(ItemRecordsFromRows(List()), test.rows);
+        EXPECT_EQ(App::Instance().SavedChange, !test.unsaved);
+        EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
+        // A quit goes on unless the edits were kept.
+        EXPECT_EQ(Window1::Instance().isVisible(), test.way == Way::SaveButton || test.unsaved);
+
+        // Once the person has seen the other list or replaced it, the next save no longer asks.
+        if (Window1::Instance().isVisible()) {
+            ModalAnswerer again(test.language.buttons.at(Cancel));
+            Button("Btn_SaveItems").click();
+            EXPECT_EQ(again.wait(std::chrono::milliseconds(300)), test.unsaved);
+        }
+    }
+}
+
 TEST_F(Editing, QuittingWithoutUnsavedEditsAsksNothing) {
     StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n");
     QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
@@ -571,7 +714,9 @@ TEST_F(Editing, AQuitWhoseSaveFailsKeepsTheProgramOpenWithItsEdits) {
     QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
     home_.setEnv("XDG_CONFIG_HOME", (home_.root() / "a file" / "config").string());
 
-    ModalAnswerer answer({Press(QStringLiteral("Oui")), Press(QStringLiteral("OK"))});
+    // The folder in the way hides the list read at the start, so the save asks first.
+    ModalAnswerer answer({Press(QStringLiteral("Oui")), Press(QStringLiteral("Écraser")),
+                          Press(QStringLiteral("OK"))});
     Window1::Instance().close();
 
     ASSERT_TRUE(answer.wait());

@@ -1,7 +1,9 @@
 #include "item_file.h"
 #include "support/fixtures.h"
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -378,6 +380,73 @@ TEST(ItemFile, OutcomesOfReading) {
     const auto tooLarge = ReadItemFile();
     EXPECT_EQ(tooLarge.kind, Kind::Unreadable);
     EXPECT_NE(tooLarge.error.find("larger"), std::string::npos) << tooLarge.error;
+}
+
+// A save asks first when another program changed the file since it was read: what the file holds
+// counts, not when or how it was written.
+TEST(ItemFile, AVersionChangesWithTheContentsWhateverTheDates) {
+    const std::string list = SerializeItemDocument({{"A", "/apps/A.desktop", false}});
+    const std::string sameLength = SerializeItemDocument({{"B", "/apps/B.desktop", false}});
+    ASSERT_EQ(list.size(), sameLength.size());
+    using Change = std::function<void(const std::filesystem::path&)>;
+    const struct {
+        const char* what;
+        bool presentWhenRead;
+        Change change;
+        bool changed;
+    } cases[] = {
+        {"untouched", true, [](const auto&) {}, false},
+        {"written again with the same list", true,
+         [&](const auto&) { ASSERT_TRUE(WriteItemDocument(list)); }, false},
+        {"touched", true,
+         [](const auto& file) {
+             std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) +
+                                                        std::chrono::hours(1));
+         },
+         false},
+        {"another list of the same length, its date put back", true,
+         [&](const auto& file) {
+             const auto date = std::filesystem::last_write_time(file);
+             WriteFile(file, sameLength);
+             std::filesystem::last_write_time(file, date);
+         },
+         true},
+        {"removed", true, [](const auto& file) { std::filesystem::remove(file); }, true},
+        {"appeared", false, [&](const auto& file) { WriteFile(file, list); }, true},
+        {"replaced by a folder", true,
+         [](const auto& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        if (c.presentWhenRead) {
+            WriteFile(home.itemFile(), list);
+        }
+        const ItemFileVersion read = ReadItemFile().version;
+
+        c.change(home.itemFile());
+
+        const auto now = CurrentItemFileVersion();
+        ASSERT_TRUE(now.has_value());
+        EXPECT_EQ(*now != read, c.changed);
+    }
+}
+
+// What a save keeps as the file's version must be what the next look finds, or every later save
+// would ask.
+TEST(ItemFile, TheVersionOfAWrittenDocumentIsTheVersionFoundAfterwards) {
+    TempHome home;
+    const std::string list = SerializeItemDocument({{"A", "/apps/A.desktop", true}});
+    ASSERT_TRUE(WriteItemDocument(list));
+    EXPECT_TRUE(CurrentItemFileVersion() == ItemFileVersion::Of(list));
+    EXPECT_TRUE(ReadItemFile().version == ItemFileVersion::Of(list));
+
+    home.setEnv("HOME", std::nullopt);
+    EXPECT_FALSE(CurrentItemFileVersion().has_value()) << "no location, nothing to compare";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace lunavel {
 
@@ -297,6 +299,14 @@ protected:
 
     std::filesystem::path marker() const { return home_.root() / "marker"; }
 
+    // Minimised as a person does it, and only once the window manager is done with it, so that
+    // the next step does not overtake it.
+    void Minimise(xcb_window_t window) {
+        ASSERT_TRUE(Xdotool({"windowminimize", "--sync", std::to_string(window)}));
+        ASSERT_TRUE(WaitUntil([&] { return session_.wmState(window) == kIconicState; }));
+        session_.syncWithWindowManager();
+    }
+
     static std::string Stored(const std::filesystem::path& path) {
         std::string stored;
         for (const char c : path.string()) {
@@ -310,6 +320,44 @@ protected:
     TempHome home_;
     XSession session_;
 };
+
+// Whether the window is the active one, above every other, and not minimised.
+bool InFront(XSession& session, xcb_window_t window) {
+    const auto stacking = session.stackingOrder();
+    return session.activeWindow() == window && !stacking.empty() && stacking.back() == window &&
+           session.wmState(window) == kNormalState;
+}
+
+// Starts lunavel once more: with one already running it hands over and ends at once, with 0.
+::testing::AssertionResult StartsAgainAndEnds(const std::filesystem::path& out) {
+    const auto begin = std::chrono::steady_clock::now();
+    Running again({LUNAVEL_PROGRAM}, out);
+    const auto status = again.waitForEnd();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    if (status != 0) {
+        return ::testing::AssertionFailure()
+               << "the later start did not end with 0: " << ReadFile(out.string() + ".err");
+    }
+    // The running lunavel answers from its event loop; a start that had to wait for its reply
+    // (3 s) would mean that it did not.
+    if (took > std::chrono::seconds(2)) {
+        return ::testing::AssertionFailure()
+               << "the later start took "
+               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether a socket is in the folder.
+bool HoldsASocket(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        if (entry.is_socket()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // A program that ignored SIGCHLD would have every child reaped by the kernel, so that no wait of
 // its own (QProcess, a helper's exit status) would ever see one end.
@@ -357,6 +405,60 @@ TEST_F(LunavelProgram, ApplicationsAddedWithTheFileDialogStartAtLoginInListOrder
     EXPECT_EQ(lunavel.program().waitForEnd(), 0) << "Ctrl+Q asked something or did not quit";
 }
 
+// One lunavel per session: a later start brings the running one's window to the front, minimised
+// or covered, instead of opening a second window whose save would silently undo the first's.
+TEST_F(LunavelProgram, ALaterStartBringsTheRunningWindowForwardAndEnds) {
+    ASSERT_TRUE(WriteItemFile({}));
+    LunavelOnScreen lunavel(session_, home_.root());
+    const xcb_window_t main = lunavel.mainWindow();
+    ASSERT_NE(main, XCB_NONE);
+    ASSERT_TRUE(WaitUntil([&] { return InFront(session_, main); }));
+
+    ASSERT_NO_FATAL_FAILURE(Minimise(main));
+    ASSERT_FALSE(InFront(session_, main));
+    EXPECT_TRUE(StartsAgainAndEnds(home_.root() / "second"));
+    EXPECT_TRUE(WaitUntil([&] { return InFront(session_, main); })) << "the minimised window";
+
+    Running cover({LUNAVEL_TEST_WINDOW, (home_.root() / "cover").string(), "1", "direct"},
+                  home_.root() / "cover.out");
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto active = session_.activeWindow();
+        const auto stacking = session_.stackingOrder();
+        return active && *active != main && !stacking.empty() && stacking.back() == *active;
+    }));
+    EXPECT_TRUE(StartsAgainAndEnds(home_.root() / "third"));
+    EXPECT_TRUE(WaitUntil([&] { return InFront(session_, main); })) << "the covered window";
+
+    EXPECT_FALSE(lunavel.program().status()) << "the running lunavel ended";
+}
+
+// A lunavel killed outright leaves its socket behind: the next start replaces it, opens its own
+// window, and is then the one that later starts bring forward.
+TEST_F(LunavelProgram, AStartAfterAKilledOneOpensItsWindow) {
+    ASSERT_TRUE(WriteItemFile({}));
+    const auto sockets = home_.runtime() / ("lunavel-" + std::to_string(::geteuid()));
+    for (const char* run : {"killed", "next"}) {
+        std::filesystem::create_directory(home_.root() / run);
+    }
+    {
+        LunavelOnScreen killed(session_, home_.root() / "killed");
+        ASSERT_NE(killed.mainWindow(), XCB_NONE);
+        ::kill(killed.program().pid(), SIGKILL);
+        ASSERT_TRUE(killed.program().waitForEnd());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return session_.clientsOfClass("lunavel").empty(); }));
+    ASSERT_TRUE(HoldsASocket(sockets)) << "nothing was left behind to replace";
+    EXPECT_EQ(std::filesystem::status(sockets).permissions(), std::filesystem::perms::owner_all);
+
+    LunavelOnScreen next(session_, home_.root() / "next");
+    ASSERT_NE(next.mainWindow(), XCB_NONE);
+    EXPECT_FALSE(next.program().status()) << "the start after the killed one ended";
+
+    ASSERT_NO_FATAL_FAILURE(Minimise(next.mainWindow()));
+    EXPECT_TRUE(StartsAgainAndEnds(home_.root() / "later"));
+    EXPECT_TRUE(WaitUntil([&] { return InFront(session_, next.mainWindow()); }));
+}
+
 // How the person answers the question that the end of the session brings up.
 enum class Answer {
     NothingToAsk, // no edit was made
@@ -369,15 +471,19 @@ enum class Answer {
 struct Language {
     const char* lang;
     const char* question;
+    const char* changedOutside;
     const char* saveFailed;
 };
 
 constexpr Language kFrench{
     "fr_FR.UTF-8", "Voulez-vous enregistrer les modifications avant de quitter ?",
+    "La liste a été modifiée en dehors de Lunavel depuis son ouverture ou son dernier "
+    "enregistrement.",
     "Les modifications n'ont pas pu être enregistrées. Lunavel reste ouvert pour que vous "
     "puissiez les enregistrer à nouveau."};
 constexpr Language kEnglish{
     "en_US.UTF-8", "Do you want to save changes before exiting?",
+    "The list was changed outside Lunavel since it was opened or last saved.",
     "Your changes could not be saved. Lunavel stays open so that you can save them again."};
 
 struct SessionEndCase {
@@ -460,10 +566,24 @@ TEST_P(SessionEnd, AsksAsAQuitDoesAndStopsTheLogoutOnlyToKeepEdits) {
         const xcb_window_t question = lunavel.dialog();
         ASSERT_NE(question, XCB_NONE) << "no question when the session ends";
         EXPECT_EQ(TextAt(question, kMessageText), c.language.question);
-        // The answer to save is the default button; Escape gives the other one.
-        ASSERT_TRUE(PressKeys(question, {c.answer == Answer::DoNotSave ? "Escape" : "Return"}));
+        // Neither Escape nor the window manager's close answers: the question waits for Yes
+        // or No. The close reaches lunavel through the window manager, so it is waited for.
+        ASSERT_TRUE(PressKeys(question, {"Escape", "alt+F4"}));
+        session_.syncWithWindowManager();
+        // The answer to save is the default button. The triple click left the focus in the
+        // text, from which Tab goes to Yes, then to No.
+        ASSERT_TRUE(PressKeys(question, c.answer == Answer::DoNotSave
+                                            ? std::vector<std::string>{"Tab", "Tab", "space"}
+                                            : std::vector<std::string>{"Return"}));
         if (c.answer == Answer::SaveButItFails) {
-            const xcb_window_t failure = lunavel.newWindow({lunavel.mainWindow(), question});
+            // The file put in the folder's place hides the list read at the start, so the save
+            // asks first; from the text, Tab goes to Overwrite.
+            const xcb_window_t outside = lunavel.newWindow({lunavel.mainWindow(), question});
+            ASSERT_NE(outside, XCB_NONE) << "no question about the change on disk";
+            EXPECT_EQ(TextAt(outside, kMessageText), c.language.changedOutside);
+            ASSERT_TRUE(PressKeys(outside, {"Tab", "space"}));
+            const xcb_window_t failure =
+                lunavel.newWindow({lunavel.mainWindow(), question, outside});
             ASSERT_NE(failure, XCB_NONE) << "the failed save was not told";
             EXPECT_EQ(TextAt(failure, kMessageText), c.language.saveFailed);
             ASSERT_TRUE(PressKeys(failure, {"Return"}));

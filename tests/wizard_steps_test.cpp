@@ -1,5 +1,6 @@
 // The wizard's four steps pressed through its buttons, against real autostart folders.
 #include "app.h"
+#include "controls.h"
 #include "item_file.h"
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
@@ -109,6 +110,15 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
     EXPECT_EQ(ItemRecordsFromRows(List()), saved);
     EXPECT_FALSE(App::Instance().SavedChange) << "the wizard's save leaves the flag alone";
     EXPECT_EQ(CheckTakeover(), TakeoverState::Unfinished);
+
+    // The wizard's save is Lunavel's own: the main window's next save does not take it for
+    // another program's change.
+    List().topLevelItem(0)->setCheckState(kHideColumn, Qt::Checked);
+    ModalAnswerer none(QStringLiteral("Annuler"));
+    FindControl<QPushButton>(Window1::Instance(), QStringLiteral("Btn_SaveItems"))->click();
+    EXPECT_FALSE(none.wait(std::chrono::milliseconds(300)));
+    saved[0].masked = true;
+    EXPECT_EQ(ReadItemFile().records, saved);
 
     ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
     EXPECT_EQ(State(), "+++. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);

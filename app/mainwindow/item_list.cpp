@@ -2,6 +2,7 @@
 
 #include "file_icon.h"
 #include "item_list_box.h"
+#include "known_item_file.h"
 #include "pictures.h"
 #include "system_services.h"
 
@@ -117,12 +118,12 @@ std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list) {
     return records;
 }
 
-Status WriteItemRows(QTreeWidget& list) {
+Status WriteItemRows(QTreeWidget& list, KnownItemFile& file) {
     std::vector<ItemRecord> records = ItemRecordsFromRows(list);
     if (Status kept = KeepCopiesOfAutostartEntries(records); !kept) {
         return kept;
     }
-    if (Status written = WriteItemFile(records); !written) {
+    if (Status written = file.Write(records); !written) {
         return written;
     }
     // The rows name what the file names, so that the next save finds the copies.

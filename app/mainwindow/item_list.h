@@ -1,7 +1,6 @@
 #pragma once
 
 #include "item_file.h"
-#include "status.h"
 
 #include <QList>
 #include <QSet>
@@ -13,6 +12,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace lunavel {
+
+class KnownItemFile;
 
 // The columns of a row of the item list.
 enum ItemColumn : int { kNameColumn = 0, kTypeColumn = 1, kHideColumn = 2, kItemColumnCount = 3 };
@@ -60,9 +61,10 @@ void ShowLoadedItems(QTreeWidget& list, const std::vector<ItemRecord>& records);
 // One record per row, in row order: name, stored path unchanged, hide box.
 std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list);
 
-// Writes the rows, in their order, to the item file. A row of an entry in the user's autostart
-// folder is given the copy kept of it, which the setup's turning off leaves in place.
-Status WriteItemRows(QTreeWidget& list);
+// Writes the rows, in their order, to the item file through `file`. A row of an entry in the
+// user's autostart folder is given the copy kept of it, which the setup's turning off leaves in
+// place.
+Status WriteItemRows(QTreeWidget& list, KnownItemFile& file);
 
 QString StoredPathOfRow(const QTreeWidgetItem& row);
 

@@ -50,6 +50,29 @@ QString NotApplicationText(bool french, bool chosen) {
                   : QStringLiteral("Sorry, only apps are accepted!");
 }
 
+QString OutsideChangeText(bool french) {
+    return french ? QStringLiteral("La liste a été modifiée en dehors de Lunavel depuis son "
+                                   "ouverture ou son dernier enregistrement.")
+                  : QStringLiteral("The list was changed outside Lunavel since it was opened or "
+                                   "last saved.");
+}
+
+QString OutsideChangeChoicesText(bool french) {
+    return french ? QStringLiteral("Recharger affiche la liste telle qu'elle est maintenant et "
+                                   "abandonne vos modifications. Écraser enregistre votre liste à "
+                                   "sa place. Annuler garde vos modifications sans les "
+                                   "enregistrer.")
+                  : QStringLiteral("Reload shows the list as it is now and drops your changes. "
+                                   "Overwrite saves your list in its place. Cancel keeps your "
+                                   "changes without saving them.");
+}
+
+QString ReloadFailedText(bool french) {
+    return french ? QStringLiteral("La liste n'a pas pu être rechargée ; vos modifications "
+                                   "restent non enregistrées.")
+                  : QStringLiteral("The list could not be reloaded; your changes stay unsaved.");
+}
+
 QString Plain(const std::filesystem::path& file) {
     return QFile::decodeName(QByteArray::fromStdString(file.string()));
 }
@@ -301,21 +324,76 @@ void Window1::ListBox1_DoublePressed() {
 }
 
 Status Window1::SaveItems() {
-    Status written = WriteItemRows(*listBox1_);
+    Status written = WriteItemRows(*listBox1_, App::Instance().ItemFile());
     if (written) {
         App::Instance().SavedChange = true;
     }
     return written;
 }
 
-void Window1::Btn_SaveItems_Pressed() {
+SaveOutcome Window1::SaveItemsAskingFirst() {
+    if (App::Instance().ItemFile().ChangedElsewhere()) {
+        switch (AskAboutOutsideChange()) {
+        case OutsideChange::Reload:
+            return {ReloadItems() ? SaveOutcome::Kind::Reloaded : SaveOutcome::Kind::Kept, {}};
+        case OutsideChange::Cancel:
+            return {SaveOutcome::Kind::Kept, {}};
+        case OutsideChange::Overwrite:
+            break;
+        }
+    }
     const Status saved = SaveItems();
-    if (!saved) {
+    return saved ? SaveOutcome{} : SaveOutcome{SaveOutcome::Kind::Failed, saved.error()};
+}
+
+// Cancel is the default: a reflexive Return throws away neither the edits nor the other change.
+Window1::OutsideChange Window1::AskAboutOutsideChange() {
+    const bool french = App::Instance().LangFR;
+    PlainMessageBox question(QMessageBox::Warning, QString(), OutsideChangeText(french),
+                             QMessageBox::NoButton, this);
+    question.setObjectName(QStringLiteral("OutsideChangeQuestion"));
+    question.setInformativeText(OutsideChangeChoicesText(french));
+    const QPushButton* reload = question.addButton(
+        french ? QStringLiteral("Recharger") : QStringLiteral("Reload"), QMessageBox::ActionRole);
+    const QPushButton* overwrite = question.addButton(
+        french ? QStringLiteral("Écraser") : QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(
+        french ? QStringLiteral("Annuler") : QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    question.setDefaultButton(cancel);
+    question.exec();
+    if (question.clickedButton() == reload) {
+        return OutsideChange::Reload;
+    }
+    return question.clickedButton() == overwrite ? OutsideChange::Overwrite : OutsideChange::Cancel;
+}
+
+// A file that cannot be read gives no list to show: the edits are better kept than replaced by
+// nothing.
+bool Window1::ReloadItems() {
+    const ItemFileOutcome outcome = ReadItemFile();
+    using Kind = ItemFileOutcome::Kind;
+    if (outcome.kind == Kind::Malformed || outcome.kind == Kind::Unreadable) {
+        ShowMessage(ReloadFailedText(App::Instance().LangFR),
+                    QString::fromStdString(outcome.error));
+        return false;
+    }
+    App::Instance().ItemFile().Remember(outcome.version);
+    ShowLoadedItems(*listBox1_, outcome.records);
+    if (listBox1_->topLevelItemCount() == 0) {
+        bevelButton2_->setEnabled(false);
+    }
+    App::Instance().SavedChange = true;
+    return true;
+}
+
+void Window1::Btn_SaveItems_Pressed() {
+    const SaveOutcome saved = SaveItemsAskingFirst();
+    if (saved.kind == SaveOutcome::Kind::Failed) {
         ShowMessage(App::Instance().LangFR
                         ? QStringLiteral("Les éléments n'ont pas pu être enregistrés dans le "
                                          "fichier lunavel.xql.")
                         : QStringLiteral("The items could not be saved to the file lunavel.xql."),
-                    QString::fromStdString(saved.error()));
+                    QString::fromStdString(saved.error));
     }
 }
 

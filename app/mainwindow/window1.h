@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -14,6 +15,19 @@ class QPushButton;
 namespace lunavel {
 
 class ItemListBox;
+
+// How a save that the person asked for ended.
+struct SaveOutcome {
+    enum class Kind {
+        Saved,
+        Failed,   // error says why
+        Reloaded, // the rows are the item file's again, the edits dropped as the person chose
+        Kept,     // nothing written: the edits stay unsaved
+    };
+
+    Kind kind = Kind::Saved;
+    std::string error;
+};
 
 // The main window: the list of items opened at login. One for the run.
 class Window1 : public QWidget {
@@ -44,6 +58,10 @@ public:
 
     // Writes the rows to the item file; once written, the list holds no unsaved edit.
     Status SaveItems();
+    // The save of the Save button and of the quit question: when another program changed the
+    // item file since Lunavel last read or wrote it, the person first chooses to reload it, to
+    // overwrite it or to keep the edits unsaved.
+    SaveOutcome SaveItemsAskingFirst();
 
 protected:
     // Closing the main window ends the program, after the quit confirmation.
@@ -52,6 +70,7 @@ protected:
 private:
     Window1();
 
+    enum class OutsideChange { Reload, Overwrite, Cancel };
     enum class Candidate { Listed, NotApplication, Unstorable, Application };
     struct Weighing {
         Candidate candidate;
@@ -66,6 +85,9 @@ private:
     void CentreOnScreen();
     // The person changed the list: it now differs from the item file.
     void ListEdited();
+    OutsideChange AskAboutOutsideChange();
+    // Replaces the rows by the item file's list; false, having said why, when it cannot be read.
+    bool ReloadItems();
     // Whether the file can be added; an application is counted as listed from then on.
     Weighing Weigh(const std::filesystem::path& file, QSet<QString>& listed);
     static QString RefusalText(Candidate candidate, bool chosen);

@@ -20,8 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <cerrno>
-#include <unistd.h>
 
 namespace lunavel {
 namespace {
@@ -295,7 +293,11 @@ Status Window2::WriteList() {
         }
         itemFileBefore_ = std::move(before);
     }
-    return WriteItemRows(Window1::Instance().ListBox1());
+    Status written = WriteItemRows(Window1::Instance().ListBox1(), App::Instance().ItemFile());
+    if (written) {
+        itemFileBefore_->written = CurrentItemFileVersion();
+    }
+    return written;
 }
 
 // Only the applications of the saved list are turned off: any other keeps starting as before.
@@ -350,19 +352,14 @@ Status Window2::UndoSteps() {
         }
         desktopChanged_ = false;
     }
-    if (itemFileBefore_) {
-        const auto location = ItemFileLocation();
-        Status restored = Status::Ok();
-        if (location && itemFileBefore_->contents) {
-            restored = ReplaceFileAtomically(*location, *itemFileBefore_->contents);
-        } else if (location && ::unlink(location->c_str()) != 0 && errno != ENOENT) {
-            restored = Status::Failure(location->string() + ": " + ErrnoText(errno));
-        }
-        if (!restored) {
+    // A list saved in the main window since is the person's, and stays.
+    if (itemFileBefore_ && CurrentItemFileVersion() == itemFileBefore_->written) {
+        if (Status restored = App::Instance().ItemFile().Restore(itemFileBefore_->contents);
+            !restored) {
             return restored;
         }
-        itemFileBefore_.reset();
     }
+    itemFileBefore_.reset();
     RemoveImportedRows();
     return Status::Ok();
 }

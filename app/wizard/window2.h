@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item_file.h"
 #include "status.h"
 
 #include <QMessageBox>
@@ -85,9 +86,11 @@ private:
     QPushButton* DefaultButton() const;
     void SkipSaveAndDelete();
 
-    // The item file's contents before the wizard first wrote it; nothing when there was none.
+    // The item file's contents before the wizard first wrote it (nothing when there was none), and
+    // what the wizard last wrote.
     struct ItemFileBefore {
         std::optional<std::string> contents;
+        std::optional<ItemFileVersion> written;
     };
     std::optional<ItemFileBefore> itemFileBefore_;
     // Whether a step has changed, or begun to change, the desktop's startup applications.

@@ -24,6 +24,28 @@ struct ItemRecord {
     bool operator==(const ItemRecord&) const = default;
 };
 
+// What the item file held when it was last read or written, so that a later look tells whether
+// another program changed it in between. Only the contents count: a file written again with the
+// same bytes, or only touched, has not changed.
+class ItemFileVersion {
+public:
+    // No file there.
+    ItemFileVersion() = default;
+    // A file with these contents.
+    static ItemFileVersion Of(std::string_view contents);
+    // A file is there but cannot be read.
+    static ItemFileVersion Unreadable();
+
+    bool operator==(const ItemFileVersion&) const = default;
+
+private:
+    enum class State { Missing, Read, Unreadable };
+
+    State state_ = State::Missing;
+    std::size_t size_ = 0;
+    std::size_t digest_ = 0;
+};
+
 struct ItemFileOutcome {
     enum class Kind {
         Missing,    // no location, or no file there
@@ -35,6 +57,8 @@ struct ItemFileOutcome {
     Kind kind = Kind::Missing;
     std::vector<ItemRecord> records;
     std::string error;
+    // What was read, to tell later whether the file has changed since.
+    ItemFileVersion version;
 };
 
 // `$XDG_CONFIG_HOME/lunavel.xql`, else `$HOME/.config/lunavel.xql`; nothing when neither is usable.
@@ -42,8 +66,13 @@ std::optional<std::filesystem::path> ItemFileLocation();
 
 ItemFileOutcome ReadItemFile();
 
+// The item file's version now; nothing when it has no location.
+std::optional<ItemFileVersion> CurrentItemFileVersion();
+
 // Replaces the item file atomically: readers see the old list or the new one, never a mix.
 Status WriteItemFile(const std::vector<ItemRecord>& records);
+// The same for a document already serialized, whose version the caller can then keep.
+Status WriteItemDocument(std::string_view document);
 
 std::string UnescapeStoredPath(std::string_view stored);
 

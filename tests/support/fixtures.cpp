@@ -22,7 +22,10 @@ TempHome::TempHome() {
     }
     root_ = pattern;
     std::filesystem::create_directories(home());
+    std::filesystem::create_directory(runtime());
+    std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
     setEnv("HOME", home().string());
+    setEnv("XDG_RUNTIME_DIR", runtime().string());
     setEnv("XDG_CONFIG_HOME", std::nullopt);
     setEnv("XDG_DATA_HOME", std::nullopt);
     setEnv("XDG_CONFIG_DIRS", (root_ / "etc-xdg").string());

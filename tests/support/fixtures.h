@@ -25,6 +25,8 @@ public:
     std::filesystem::path home() const { return root_ / "home"; }
     std::filesystem::path configHome() const { return home() / ".config"; }
     std::filesystem::path itemFile() const { return configHome() / "lunavel.xql"; }
+    // XDG_RUNTIME_DIR, private as a session's is.
+    std::filesystem::path runtime() const { return root_ / "runtime"; }
 
     // Sets or unsets a variable until the object dies.
     void setEnv(const std::string& name, const std::optional<std::string>& value);

@@ -235,6 +235,14 @@ bool XSession::viewable(xcb_window_t window) {
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+std::optional<xcb_window_t> XSession::activeWindow() {
+    const auto active = clientList("_NET_ACTIVE_WINDOW");
+    if (active.empty() || active.front() == XCB_NONE) {
+        return std::nullopt;
+    }
+    return active.front();
+}
+
 std::vector<xcb_window_t> XSession::stackingOrder() {
     return clientList("_NET_CLIENT_LIST_STACKING");
 }

@@ -27,6 +27,8 @@ public:
     std::optional<std::uint32_t> wmState(xcb_window_t window);
     bool hasNetWmState(xcb_window_t window, const char* state);
     bool viewable(xcb_window_t window);
+    // The window that the window manager made active (_NET_ACTIVE_WINDOW), if any.
+    std::optional<xcb_window_t> activeWindow();
     // The window manager's client windows from the bottom of the stack to the top.
     std::vector<xcb_window_t> stackingOrder();
     // The window that the client says it belongs to (WM_TRANSIENT_FOR), if any.
