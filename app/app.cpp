@@ -38,8 +38,12 @@ QString SaveFailedOnQuitText(bool french) {
 
 } // namespace
 
+#if LUNAVEL_UPDATE_CHECK
 App::App(int& argc, char** argv, UpdateServer updates)
     : QApplication(argc, argv), updates_(std::move(updates)) {
+#else
+App::App(int& argc, char** argv) : QApplication(argc, argv) {
+#endif
     setApplicationName(QStringLiteral("Lunavel"));
     setApplicationVersion(QStringLiteral(LUNAVEL_VERSION));
     setDesktopFileName(QStringLiteral("Lunavel"));
@@ -61,7 +65,9 @@ void App::BindMenuCommands() {
     MainMenuBar& menus = *mainMenuBar_;
     menus.Bind(u"FileQuit", [this] { Quit(); });
     menus.Bind(u"mnuAbout", [this] { _mnuAbout_Action(1); });
+#if LUNAVEL_UPDATE_CHECK
     menus.Bind(u"mnuCheckUpdate", [this] { _mnuCheckUpdate_Action(); });
+#endif
     menus.Bind(u"mnuGiveBack", [this] { _mnuGiveBack_Action(); });
 }
 
@@ -77,10 +83,12 @@ bool App::_mnuAbout_Action(int /*index*/) {
     return true;
 }
 
+#if LUNAVEL_UPDATE_CHECK
 bool App::_mnuCheckUpdate_Action() {
     CheckForUpdate(updates_, QStringLiteral(LUNAVEL_VERSION), activeWindow());
     return true;
 }
+#endif
 
 void App::KeepUntilExit(QWidget& window) {
     keptWindows_.append(&window);

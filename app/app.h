@@ -3,7 +3,9 @@
 #include "child_reaper.h"
 #include "item_file.h"
 #include "known_item_file.h"
+#if LUNAVEL_UPDATE_CHECK
 #include "update_check.h"
+#endif
 
 #include <QApplication>
 #include <QList>
@@ -22,8 +24,13 @@ class App : public QApplication {
     Q_OBJECT
 
 public:
+#if LUNAVEL_UPDATE_CHECK
     // The update check asks `updates`; the menu bar is made and its commands bound.
     App(int& argc, char** argv, UpdateServer updates = BuiltUpdateServer());
+#else
+    // The menu bar is made and its commands bound.
+    App(int& argc, char** argv);
+#endif
     ~App() override;
 
     // The running App; only valid while one exists.
@@ -50,15 +57,17 @@ public:
 
     // The menu item "mnuAbout": shows the About box until it is closed. `index` is not used.
     bool _mnuAbout_Action(int index);
+#if LUNAVEL_UPDATE_CHECK
     // The menu item "mnuCheckUpdate": asks the update server whether a newer version exists.
     bool _mnuCheckUpdate_Action();
+    void SetUpdateServer(UpdateServer updates) { updates_ = std::move(updates); }
+#endif
     // The menu item "mnuGiveBack": gives the startup applications back to the desktop, after
     // asking.
     bool _mnuGiveBack_Action();
 
     // The menus that every window's menu bar shows.
     MainMenuBar& MenuBar() { return *mainMenuBar_; }
-    void SetUpdateServer(UpdateServer updates) { updates_ = std::move(updates); }
 
     // Deletes the window when the application object ends, while Qt can still release it.
     void KeepUntilExit(QWidget& window);
@@ -95,7 +104,9 @@ private:
     QTranslator qtTexts_;
     // Set once the session's end was answered: the windows then close without asking again.
     bool quitConfirmed_ = false;
+#if LUNAVEL_UPDATE_CHECK
     UpdateServer updates_;
+#endif
     std::unique_ptr<MainMenuBar> mainMenuBar_;
 };
 

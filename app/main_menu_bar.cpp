@@ -53,8 +53,10 @@ void MainMenuBar::BuildFileMenu() {
             QKeySequence(Qt::CTRL | Qt::Key_I), QAction::AboutRole)
         ->setShortcutContext(Qt::ApplicationShortcut);
     AddSeparator(menu, "Separator1");
+#if LUNAVEL_UPDATE_CHECK
     AddItem(menu, "mnuCheckUpdate", QStringLiteral("Rechercher les mises à jour..."), {},
             QAction::ApplicationSpecificRole);
+#endif
     AddSeparator(menu, "Separator2");
     // Its text follows the interface language, set once the language is known.
     AddItem(menu, "mnuGiveBack", QStringLiteral("Rendre au bureau…"), {},

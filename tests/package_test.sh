@@ -35,7 +35,7 @@ echo "Built $deb"
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] ||
     fail "the package's version $(dpkg-deb --field "$deb" Version) is not the project's $version"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libqt6widgets6 libqt6network6 libqt6svg6 libxcb1; do
+for library in libc6 libqt6widgets6 libqt6svg6 libxcb1; do
     grep -q -E "(^|, )$library( |,|$)" <<<"$depends" ||
         fail "Depends names no $library, which the programs load: $depends"
 done
@@ -67,6 +67,13 @@ fi
 
 root=$work/root
 dpkg-deb --extract "$deb" "$root"
+
+# --- No update check: the distribution updates the package -----------------------------------
+grep -q libqt6network6 <<<"$depends" && fail "Depends names libqt6network6: $depends"
+if objdump -p "$root/usr/bin/lunavel" | grep -q "NEEDED.*Qt6Network" ||
+    grep -q -a "auto-update" "$root/usr/bin/lunavel"; then
+    fail "the packaged lunavel can still check for updates"
+fi
 
 # --- Any libc from the one it was built with on: no private symbol, no upper bound -------------
 grep -q -E "(^|, )libc6 \(>= [^)]*\)(,|$)" <<<"$depends" && ! grep -q "libc6 (<<" <<<"$depends" ||
