@@ -1,4 +1,5 @@
 #include "app.h"
+#include "command_line.h"
 #include "mainwindow/window1.h"
 #include "single_instance.h"
 #include "text.h"
@@ -23,6 +24,9 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = lunavel::AnswerCommandLine(argc, argv)) {
+        return *status;
+    }
     // Before the application object, which costs a connection to the display: a second start
     // only asks the first to come forward, and ends.
     lunavel::InstanceClaim claim =

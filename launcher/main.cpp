@@ -1,6 +1,7 @@
 // LNVLauncher: opens the applications of the item file in order, then quits.
 #include "launcher_run.h"
 #include "message_box.h"
+#include "text.h"
 
 #include <climits>
 #include <cstdio>
@@ -18,11 +19,6 @@ Opens every application of Lunavel's list, in order, then quits.
   --help      show this help
   --version   show the version
 )";
-
-constexpr const char* kLicence =
-    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 std::filesystem::path OwnExecutable() {
     char path[PATH_MAX];
@@ -53,7 +49,7 @@ int main(int argc, char** argv) {
     }
     if (option == "--version") {
         std::fputs("lnvlauncher " LNVLAUNCHER_VERSION "\n", stdout);
-        std::fputs(kLicence, stdout);
+        std::fputs(lunavel::kLicenceNotice, stdout);
         return 0;
     }
     if (option == "--dry-run") {

@@ -361,6 +361,40 @@ bool HoldsASocket(const std::filesystem::path& folder) {
 
 // A program that ignored SIGCHLD would have every child reaped by the kernel, so that no wait of
 // its own (QProcess, a helper's exit status) would ever see one end.
+struct CommandLineCase {
+    std::vector<std::string> arguments;
+    int status;
+    const char* out; // a part of what it prints on standard output
+    const char* err; // all it prints on standard error
+};
+
+// Options are answered, and a start without a display said so, before any window or display.
+TEST(LunavelCommandLine, AnswersWithoutADisplayOrAWindow) {
+    TempHome home;
+    home.setEnv("DISPLAY", std::nullopt);
+    home.setEnv("WAYLAND_DISPLAY", std::nullopt);
+    home.setEnv("QT_QPA_PLATFORM", std::nullopt);
+    const std::vector<CommandLineCase> cases{
+        {{"--help"}, 0, "Usage: lunavel [options]", ""},
+        {{"-h"}, 0, "--quit-after-show", ""},
+        {{"--version"}, 0, "lunavel " LUNAVEL_VERSION "\nLicense GPL-3.0-or-later", ""},
+        {{},
+         1,
+         "",
+         "lunavel: no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{LUNAVEL_PROGRAM};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(argv.size() > 1 ? argv[1] : "(none)");
+        const auto run = RunProgram(argv);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.itemFile()));
+}
+
 TEST_F(LunavelProgram, StartsWithoutIgnoringTheEndOfItsChildren) {
     ASSERT_TRUE(WriteItemFile({}));
     LunavelOnScreen lunavel(session_, home_.root());

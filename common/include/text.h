@@ -8,6 +8,12 @@
 
 namespace lunavel {
 
+// What --version says of the licence, after the version.
+inline constexpr const char* kLicenceNotice =
+    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 // The parts of a list such as PATH or XDG_CURRENT_DESKTOP, empty parts included.
 std::vector<std::string_view> SplitOn(std::string_view list, char separator);
 
