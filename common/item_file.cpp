@@ -176,6 +176,20 @@ bool IsStorablePath(std::string_view plain) {
     return plain.find('\\') == std::string_view::npos;
 }
 
+Status CheckStoredPaths(const std::vector<ItemRecord>& records) {
+    for (const auto& record : records) {
+        if (const auto fault = FindNonXmlCharacterInValue(record.path)) {
+            return Status::Failure("the path \"" + EscapeControls(record.path) +
+                                   "\" cannot be saved: " + fault->description);
+        }
+    }
+    return Status::Ok();
+}
+
+std::string StorableName(std::string_view name) {
+    return WithoutNonXmlCharacters(name);
+}
+
 std::string EscapeStoredPath(std::string_view plain) {
     std::string stored;
     stored.reserve(plain.size());
@@ -216,7 +230,7 @@ std::string SerializeItemDocument(const std::vector<ItemRecord>& records) {
     auto apps = document.append_child("apps");
     for (const auto& record : records) {
         auto app = apps.append_child("app");
-        app.append_attribute("appname") = record.appname.c_str();
+        app.append_attribute("appname") = StorableName(record.appname).c_str();
         app.append_attribute("path") = record.path.c_str();
         app.append_attribute("masked") = record.masked ? "True" : "False";
     }
@@ -226,6 +240,9 @@ std::string SerializeItemDocument(const std::vector<ItemRecord>& records) {
 }
 
 Status WriteItemFile(const std::vector<ItemRecord>& records) {
+    if (auto storable = CheckStoredPaths(records); !storable) {
+        return storable;
+    }
     const auto location = ItemFileLocation();
     if (!location) {
         return Status::Failure(

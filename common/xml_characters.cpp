@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -32,6 +33,25 @@ std::string ByteText(unsigned char byte) {
     out << "0x" << std::uppercase << std::hex << std::setw(2) << std::setfill('0')
         << static_cast<unsigned>(byte);
     return out.str();
+}
+
+// The length of the character at `at` when it is UTF-8 of a character that XML can hold, else 0.
+std::size_t XmlCharacterLength(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if ((byte >= 0x20 && byte < 0x80) || byte == '\n' || byte == '\t' || byte == '\r') {
+        return 1;
+    }
+    const auto decoded = DecodeUtf8(text.substr(at));
+    return decoded.length != 0 && IsXmlChar(decoded.codePoint) ? decoded.length : 0;
+}
+
+// Why XML cannot hold the character at `at`, which XmlCharacterLength refused.
+XmlCharacterFault FaultAt(std::string_view text, std::size_t at) {
+    const auto decoded = DecodeUtf8(text.substr(at));
+    if (decoded.length == 0) {
+        return {at, "the byte " + ByteText(static_cast<unsigned char>(text[at])) + " is not UTF-8"};
+    }
+    return {at, "the character " + CodePointText(decoded.codePoint) + " is not allowed in XML"};
 }
 
 bool NeedsALook(char c) {
@@ -173,22 +193,11 @@ bool Scanner::enterSection() {
 }
 
 std::optional<XmlCharacterFault> Scanner::character() {
-    const auto byte = static_cast<unsigned char>(text_[at_]);
-    if ((byte >= 0x20 && byte < 0x80) || byte == '\n' || byte == '\t' || byte == '\r') {
-        ++at_;
+    if (const auto length = XmlCharacterLength(text_, at_)) {
+        at_ += length;
         return std::nullopt;
     }
-    const auto decoded = DecodeUtf8(text_.substr(at_));
-    if (decoded.length == 0) {
-        return XmlCharacterFault{
-            at_, "the byte " + ByteText(static_cast<unsigned char>(text_[at_])) + " is not UTF-8"};
-    }
-    if (!IsXmlChar(decoded.codePoint)) {
-        return XmlCharacterFault{at_, "the character " + CodePointText(decoded.codePoint) +
-                                          " is not allowed in XML"};
-    }
-    at_ += decoded.length;
-    return std::nullopt;
+    return FaultAt(text_, at_);
 }
 
 std::optional<XmlCharacterFault> Scanner::reference() {
@@ -209,6 +218,33 @@ std::optional<XmlCharacterFault> Scanner::reference() {
 
 std::optional<XmlCharacterFault> FindNonXmlCharacter(std::string_view text) {
     return Scanner(text).run();
+}
+
+std::optional<XmlCharacterFault> FindNonXmlCharacterInValue(std::string_view value) {
+    for (std::size_t at = 0; at < value.size();) {
+        const auto length = XmlCharacterLength(value, at);
+        if (length == 0) {
+            return FaultAt(value, at);
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
+
+std::string WithoutNonXmlCharacters(std::string_view value) {
+    std::string kept;
+    kept.reserve(value.size());
+    for (std::size_t at = 0; at < value.size();) {
+        if (const auto length = XmlCharacterLength(value, at)) {
+            kept.append(value.substr(at, length));
+            at += length;
+            continue;
+        }
+        // A forbidden character goes whole; a byte that is not UTF-8 goes alone, and what
+        // follows it is looked at afresh.
+        at += std::max<std::size_t>(DecodeUtf8(value.substr(at)).length, 1);
+    }
+    return kept;
 }
 
 } // namespace lunavel

@@ -1,5 +1,6 @@
 #include "item_file.h"
 #include "support/fixtures.h"
+#include "text.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -39,16 +40,12 @@ TEST(UnescapeStoredPath, DeletesEveryBackslash) {
 TEST(ItemDocument, SerializesDeclarationAttributeOrderAndFlags) {
     const auto text = SerializeItemDocument({{"Mail & News", R"(/apps/mail\ app.desktop)", true},
                                              {"Term \"<x>\"", "/usr/bin/xterm", false}});
-    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<apps>", 0), 0u) << text;
-    EXPECT_NE(
-        text.find(
-            R"(<app appname="Mail &amp; News" path="/apps/mail\ app.desktop" masked="True" />)"),
-        std::string::npos)
-        << text;
-    EXPECT_NE(
-        text.find(R"(appname="Term &quot;&lt;x>&quot;" path="/usr/bin/xterm" masked="False")"),
-        std::string::npos)
-        << text;
+    EXPECT_EQ(text, R"(<?xml version="1.0" encoding="UTF-8"?>
+<apps>
+  <app appname="Mail &amp; News" path="/apps/mail\ app.desktop" masked="True" />
+  <app appname="Term &quot;&lt;x>&quot;" path="/usr/bin/xterm" masked="False" />
+</apps>
+)");
 }
 
 TEST(ItemDocument, RoundTripsNamesAndPathsUnchanged) {
@@ -158,6 +155,63 @@ TEST(ItemDocument, TextThatIsNotXmlInUtf8IsMalformed) {
     ASSERT_EQ(fine.records.size(), 1u);
     EXPECT_EQ(fine.records[0].appname, "\xe6\x97\xa5 \xc3\xa9\xf0\x9f\x98\x80");
     EXPECT_EQ(fine.records[0].path, "/\xf0\x9f\x98\x80");
+}
+
+// A name is only shown: what XML cannot hold is dropped from it, and the list stays readable.
+TEST(ItemFile, NamesLoseOnlyTheCharactersXmlCannotHold) {
+    const struct {
+        std::string name;
+        std::string read;
+    } cases[] = {
+        {"Chat\x1b[0m", "Chat[0m"},
+        {"dropped\x01 file", "dropped file"},
+        {std::string("nul\0byte", 8), "nulbyte"},
+        {"not\xef\xbf\xbe a\xef\xbf\xbf character", "not a character"},
+        {"caf\xe9 \xe2\x82 \xc0\xaf", "caf  "},
+        {"lone \xed\xa0\x80surrogate", "lone surrogate"},
+        {"tab\tline\nreturn\r del\x7f next\xc2\x85", "tab\tline\nreturn\r del\x7f next\xc2\x85"},
+        {"Ünïcødé 日本 \xf0\x9f\x98\x80", "Ünïcødé 日本 \xf0\x9f\x98\x80"},
+    };
+    std::vector<ItemRecord> written;
+    std::vector<ItemRecord> expected;
+    for (const auto& c : cases) {
+        const auto path = "/apps/" + std::to_string(written.size());
+        const bool masked = written.size() % 2 == 0;
+        written.push_back({c.name, path, masked});
+        expected.push_back({c.read, path, masked});
+    }
+    TempHome home;
+    ASSERT_TRUE(WriteItemFile(written));
+    const auto read = ReadItemFile();
+    ASSERT_EQ(read.kind, Kind::Read) << read.error;
+    EXPECT_EQ(read.records, expected);
+}
+
+// A path names a file: changed, it would name another one, so the writer writes nothing rather
+// than a list that the reader would refuse.
+TEST(ItemFile, PathsThatXmlCannotHoldAreRefused) {
+    const std::string cases[] = {
+        "/apps/chat\x01.desktop",
+        "/apps/\x1b[0mchat.desktop",
+        std::string("/apps/nul\0.desktop", 18),
+        "/apps/\xef\xbf\xbe.desktop",
+        "/apps/caf\xe9.desktop",
+        "/apps/\xed\xa0\x80.desktop",
+    };
+    TempHome home;
+    const std::vector<ItemRecord> before{{"Before", "/before", true}};
+    ASSERT_TRUE(WriteItemFile(before));
+    for (const auto& path : cases) {
+        SCOPED_TRACE(EscapeControls(path));
+        const auto written = WriteItemFile({{"Fine", "/fine", false}, {"Chat", path, false}});
+        EXPECT_FALSE(written);
+        EXPECT_NE(written.error().find(EscapeControls(path)), std::string::npos) << written.error();
+        const auto read = ReadItemFile();
+        EXPECT_EQ(read.kind, Kind::Read) << read.error;
+        EXPECT_EQ(read.records, before);
+    }
+    ASSERT_TRUE(
+        WriteItemFile({{"Fine", "/opt/Ünïcødé/日本\t\n\r\x7f\xc2\x85&#1;.desktop", false}}));
 }
 
 TEST(ItemFileLocation, FollowsXdgConfigHomeThenHome) {

@@ -37,7 +37,8 @@ std::optional<std::filesystem::path> ItemFileLocation();
 
 ItemFileOutcome ReadItemFile();
 
-// Replaces the item file atomically: readers see the old list or the new one, never a mix.
+// Replaces the item file atomically: readers see the old list or the new one, never a mix. A list
+// with a path that CheckStoredPaths refuses is not written at all.
 Status WriteItemFile(const std::vector<ItemRecord>& records);
 
 std::string UnescapeStoredPath(std::string_view stored);
@@ -46,10 +47,19 @@ std::string UnescapeStoredPath(std::string_view stored);
 // one would name another file.
 bool IsStorablePath(std::string_view plain);
 
+// Success when the item file can hold every record's stored path as it is; else the error names
+// the first path that it cannot hold and why.
+Status CheckStoredPaths(const std::vector<ItemRecord>& records);
+
+// The name as the item file keeps it. A name is only shown, so the characters that XML 1.0 cannot
+// hold are dropped from it rather than the record refused.
+std::string StorableName(std::string_view name);
+
 // The stored form of a plain path that the user chooses or imports: a backslash before each space.
 std::string EscapeStoredPath(std::string_view plain);
 
-// The pure halves of reading and writing, for tests, fuzzing and benchmarks.
+// The pure halves of reading and writing, for tests, fuzzing and benchmarks. The names are
+// written as StorableName gives them, the paths as they are: check them with CheckStoredPaths.
 ItemFileOutcome ParseItemDocument(std::string_view text);
 std::string SerializeItemDocument(const std::vector<ItemRecord>& records);
 bool HideFlagFromText(std::string_view masked);
