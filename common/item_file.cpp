@@ -172,8 +172,14 @@ std::string UnescapeStoredPath(std::string_view stored) {
     return path;
 }
 
-bool IsStorablePath(std::string_view plain) {
-    return plain.find('\\') == std::string_view::npos;
+PathFault FindPathFault(std::string_view plain) {
+    if (plain.find('\\') != std::string_view::npos) {
+        return PathFault::Backslash;
+    }
+    if (FindNonXmlCharacterInValue(plain)) {
+        return PathFault::NonXmlCharacter;
+    }
+    return PathFault::None;
 }
 
 Status CheckStoredPaths(const std::vector<ItemRecord>& records) {

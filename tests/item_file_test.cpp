@@ -187,31 +187,40 @@ TEST(ItemFile, NamesLoseOnlyTheCharactersXmlCannotHold) {
     EXPECT_EQ(read.records, expected);
 }
 
-// A path names a file: changed, it would name another one, so the writer writes nothing rather
-// than a list that the reader would refuse.
+// A path names a file: changed, it would name another one, so a path that XML cannot hold is
+// refused, and the writer writes nothing rather than a list that the reader would refuse.
 TEST(ItemFile, PathsThatXmlCannotHoldAreRefused) {
-    const std::string cases[] = {
-        "/apps/chat\x01.desktop",
-        "/apps/\x1b[0mchat.desktop",
-        std::string("/apps/nul\0.desktop", 18),
-        "/apps/\xef\xbf\xbe.desktop",
-        "/apps/caf\xe9.desktop",
-        "/apps/\xed\xa0\x80.desktop",
+    const struct {
+        std::string path;
+        PathFault fault;
+    } cases[] = {
+        {"/usr/share/applications/chat app.desktop", PathFault::None},
+        {"/opt/Ünïcødé/日本\t\n\r\x7f\xc2\x85&#1;.desktop", PathFault::None},
+        {"/apps/back\\slash.desktop", PathFault::Backslash},
+        {"/apps/chat\x01.desktop", PathFault::NonXmlCharacter},
+        {"/apps/\x1b[0mchat.desktop", PathFault::NonXmlCharacter},
+        {std::string("/apps/nul\0.desktop", 18), PathFault::NonXmlCharacter},
+        {"/apps/\xef\xbf\xbe.desktop", PathFault::NonXmlCharacter},
+        {"/apps/caf\xe9.desktop", PathFault::NonXmlCharacter},
+        {"/apps/\xed\xa0\x80.desktop", PathFault::NonXmlCharacter},
     };
     TempHome home;
     const std::vector<ItemRecord> before{{"Before", "/before", true}};
-    ASSERT_TRUE(WriteItemFile(before));
-    for (const auto& path : cases) {
-        SCOPED_TRACE(EscapeControls(path));
-        const auto written = WriteItemFile({{"Fine", "/fine", false}, {"Chat", path, false}});
-        EXPECT_FALSE(written);
-        EXPECT_NE(written.error().find(EscapeControls(path)), std::string::npos) << written.error();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EscapeControls(c.path));
+        EXPECT_EQ(FindPathFault(c.path), c.fault);
+        ASSERT_TRUE(WriteItemFile(before));
+        const auto written = WriteItemFile({{"Fine", "/fine", false}, {"Chat", c.path, false}});
+        EXPECT_EQ(static_cast<bool>(written), c.fault != PathFault::NonXmlCharacter);
+        if (written) {
+            continue;
+        }
+        EXPECT_NE(written.error().find(EscapeControls(c.path)), std::string::npos)
+            << written.error();
         const auto read = ReadItemFile();
         EXPECT_EQ(read.kind, Kind::Read) << read.error;
         EXPECT_EQ(read.records, before);
     }
-    ASSERT_TRUE(
-        WriteItemFile({{"Fine", "/opt/Ünïcødé/日本\t\n\r\x7f\xc2\x85&#1;.desktop", false}}));
 }
 
 TEST(ItemFileLocation, FollowsXdgConfigHomeThenHome) {

@@ -52,7 +52,13 @@ protected:
 private:
     Window1();
 
-    enum class Candidate { Listed, NotApplication, Unstorable, Application };
+    enum class Candidate {
+        Listed,
+        NotApplication,
+        HoldsBackslash,
+        HoldsUnsavableCharacter,
+        Application
+    };
     struct Weighing {
         Candidate candidate;
         QString detail; // what a refusal shows below its message

@@ -9,6 +9,7 @@
 #include "plain_message_box.h"
 #include "startup_applications.h"
 #include "system_services.h"
+#include "text.h"
 #include "texts.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,18 @@ QString InLanguage(const char* french, const char* english) {
 QString ReadErrorText() {
     return InLanguage("Erreur lors de la lecture des éléments de démarrage !",
                       "Error reading startup applications !");
+}
+
+// Why an item of the desktop's startup applications is not imported.
+QString ImportRefusalText(LoginItemsStatus status) {
+    const bool french = App::Instance().LangFR;
+    if (status == kLoginItemsPathNotStorable) {
+        return UnstorablePathText(PathFault::Backslash, french);
+    }
+    if (status == kLoginItemsPathCharacterNotStorable) {
+        return UnstorablePathText(PathFault::NonXmlCharacter, french);
+    }
+    return ReadErrorText();
 }
 
 // The same in both languages.
@@ -210,7 +223,8 @@ StepResult Window2::ImportLoginItems() {
     for (const LoginItem& item : snapshot) {
         const auto file = ResolveLoginItem(loginItems, item);
         if (!file) {
-            ShowMessage(ReadErrorText(), loginItems.lastErrorDetail());
+            ShowMessage(ImportRefusalText(LoginItemsLastError(loginItems)),
+                        loginItems.lastErrorDetail());
             continue;
         }
         AppendItemRows(list, {RowForImportedItem(*file)});
@@ -283,8 +297,9 @@ StepResult Window2::AddLauncher() {
     return StepResult::Success;
 }
 
+// A detail names files and what they hold: its control characters are written out.
 void Window2::ShowMessage(const QString& text, const std::string& detail, QMessageBox::Icon icon) {
-    ShowPlainMessage(this, text, QString::fromStdString(detail), icon);
+    ShowPlainMessage(this, text, QString::fromStdString(EscapeControls(detail)), icon);
 }
 
 void Window2::Btn_Close_Pressed() {

@@ -43,9 +43,18 @@ Status WriteItemFile(const std::vector<ItemRecord>& records);
 
 std::string UnescapeStoredPath(std::string_view stored);
 
-// Whether a plain path can be stored at all: readers delete every backslash, so a path that holds
-// one would name another file.
-bool IsStorablePath(std::string_view plain);
+// What keeps a plain path out of the item file.
+enum class PathFault {
+    None,
+    // Readers delete every backslash, so the path would name another file.
+    Backslash,
+    // A character that XML 1.0 cannot hold: a control character other than tab, line feed and
+    // carriage return, U+FFFE, U+FFFF, or a byte that is not UTF-8. The reader would refuse the
+    // whole list.
+    NonXmlCharacter,
+};
+
+PathFault FindPathFault(std::string_view plain);
 
 // Success when the item file can hold every record's stored path as it is; else the error names
 // the first path that it cannot hold and why.

@@ -159,6 +159,8 @@ enum LoginItemsStatus : int {
     kLoginItemsFileMissing = 10,     // the file to insert does not exist
     kLoginItemsNotApplication = 11,  // the file to insert is not an application that can run
     kLoginItemsWriteFailed = 12,     // the new item's entry cannot be written
+    kLoginItemsPathCharacterNotStorable = 13, // the item's path holds a character that XML
+                                              // cannot hold, such as a control character
 };
 
 // One login item of a snapshot.
