@@ -16,6 +16,7 @@ struct XmlCharacterFault {
 // Checks what the XML reader lets through: bytes that are not UTF-8, characters that XML 1.0
 // forbids (NUL and most other control characters, U+FFFE, U+FFFF), written as they are or as
 // character references. Comments, CDATA sections and processing instructions hold no references.
+// One quick pass over the text; a second look, on a copy, only when a reference is at fault.
 std::optional<XmlCharacterFault> FindNonXmlCharacter(std::string_view text);
 
 // The same for a value that is written with its characters as they are, such as a name before it

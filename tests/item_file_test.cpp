@@ -135,6 +135,13 @@ TEST(ItemDocument, TextThatIsNotXmlInUtf8IsMalformed) {
         {"<apps><app path=\"/\xf4\x90\x80\x80\"/></apps>", "the byte 0xF4 is not UTF-8"},
         {"<apps><app path=\"/\xe2\x82\"/></apps>", "the byte 0xE2 is not UTF-8"},
         {"\xff\xfe<\0a\0p\0p\0s\0/\0>\0", "the byte 0xFF is not UTF-8"},
+        // The reader takes "<?" and "<!--" in a value as text, and decodes what follows.
+        {"<apps><app appname=\"<?\" path=\"/a&#1088888888888888;\"/></apps>",
+         "names a character not allowed in XML (line 1, column 33)"},
+        {"<apps><app path=\"<!--&#0;-->\"/></apps>", "names a character not allowed"},
+        {"<!DOCTYPE r [<!-- \" -->]><r a=\"> <!-- &#0; -->\"/>", "(line 1, column 39)"},
+        {"<apps>&#1;</apps>", "names a character not allowed"},
+        {"<!DOCTYPE apps [<!ENTITY x \"&#0;\">]><apps/>", "names a character not allowed"},
         // Comments, CDATA and processing instructions hold no references; the rest is fine XML.
         {"\xef\xbb\xbf<?xml version=\"1.0\"?><!-- &#0; --><?pi &#1;?><apps><x><![CDATA[&#2;]]></x>"
          "<app appname=\"\xe6\x97\xa5 &#233;&#x1F600;\" path=\"/\xf0\x9f\x98\x80\"/></apps>",
@@ -155,6 +162,33 @@ TEST(ItemDocument, TextThatIsNotXmlInUtf8IsMalformed) {
     ASSERT_EQ(fine.records.size(), 1u);
     EXPECT_EQ(fine.records[0].appname, "\xe6\x97\xa5 \xc3\xa9\xf0\x9f\x98\x80");
     EXPECT_EQ(fine.records[0].path, "/\xf0\x9f\x98\x80");
+}
+
+// The check looks at many bytes at a time: a fault is found wherever it falls among them, and a
+// reference or a section split across them is read as a whole.
+TEST(ItemDocument, AFaultIsFoundWhereverItFalls) {
+    const struct {
+        std::string text;
+        bool malformed;
+    } inserts[] = {
+        {"\x01", true},         {"&#1;", true},         {"&#x1F;", true},       {"\xff", true},
+        {"\xef\xbf\xbe", true}, {"<!--&#1;-->", false}, {"<?pi &#1;?>", false}, {"&amp;#1;", false},
+        {"\t\r\n", false},      {"\xc3\xa9", false},
+    };
+    for (const auto& insert : inserts) {
+        for (std::size_t offset = 0; offset < 40; ++offset) {
+            SCOPED_TRACE(EscapeControls(insert.text) + " at " + std::to_string(offset));
+            const auto parsed = ParseItemDocument("<apps>" + std::string(offset, 'x') +
+                                                  insert.text + std::string(40, 'y') + "</apps>");
+            if (!insert.malformed) {
+                EXPECT_EQ(parsed.kind, Kind::Read) << parsed.error;
+                continue;
+            }
+            EXPECT_EQ(parsed.kind, Kind::Malformed);
+            const auto column = "(line 1, column " + std::to_string(7 + offset) + ")";
+            EXPECT_NE(parsed.error.find(column), std::string::npos) << parsed.error;
+        }
+    }
 }
 
 // A name is only shown: what XML cannot hold is dropped from it, and the list stays readable.
