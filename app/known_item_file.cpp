@@ -11,6 +11,9 @@ namespace lunavel {
 Status KnownItemFile::Write(const std::vector<ItemRecord>& records) {
     // The version of the bytes written, not of a second read: a change made right after the
     // write must not be taken for Lunavel's own.
+    if (Status storable = CheckStoredPaths(records); !storable) {
+        return storable;
+    }
     const std::string document = SerializeItemDocument(records);
     Status written = WriteItemDocument(document);
     if (written) {

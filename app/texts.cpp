@@ -120,4 +120,17 @@ void ApplyCatalogue(QWidget& window) {
     }
 }
 
+QString UnstorablePathText(PathFault fault, bool french) {
+    if (fault == PathFault::Backslash) {
+        return french ? QStringLiteral("Désolé, le chemin de cet élément contient une barre "
+                                       "oblique inversée (\\), qui ne peut pas être enregistrée.")
+                      : QStringLiteral("Sorry, the path of this item holds a backslash (\\), "
+                                       "which cannot be saved.");
+    }
+    return french ? QStringLiteral("Désolé, le chemin de cet élément contient un caractère qui ne "
+                                   "peut pas être enregistré, comme un caractère de contrôle.")
+                  : QStringLiteral("Sorry, the path of this item holds a character that cannot be "
+                                   "saved, such as a control character.");
+}
+
 } // namespace lunavel

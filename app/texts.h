@@ -1,5 +1,8 @@
 #pragma once
 
+#include "item_file.h"
+
+#include <QString>
 #include <QWidget>
 #include <span>
 #include <string_view>
@@ -32,5 +35,9 @@ void PutCatalogueTexts(QWidget& window, bool french);
 
 // When the interface is English, puts the English texts of that window on its controls.
 void ApplyCatalogue(QWidget& window);
+
+// Why an item whose path has that fault is not taken into the list, for the main window and the
+// wizard alike.
+QString UnstorablePathText(PathFault fault, bool french);
 
 } // namespace lunavel

@@ -3,6 +3,7 @@
 #include "file_io.h"
 #include "text.h"
 #include "xml_characters.h"
+#include "xml_nodes.h"
 
 #include <algorithm>
 #include <functional>
@@ -69,19 +70,15 @@ bool IsApp(const pugi::xml_node& node) {
     return NameIs(node.name(), "app") && node.type() == pugi::node_element;
 }
 
-// Gathers every element named app, at any depth, in document order: what the XPath //app
-// selects, without building a node set.
-class AppElements : public pugi::xml_tree_walker {
-public:
-    bool for_each(pugi::xml_node& node) override {
+// Calls `visit` with every element named app, at any depth, in document order: what the XPath
+// //app selects, without building a node set.
+template <typename Visit> void ForEachApp(const pugi::xml_document& document, Visit visit) {
+    ForEachNode(document, [&visit](const pugi::xml_node& node) {
         if (IsApp(node)) {
-            apps.push_back(node);
+            visit(node);
         }
-        return true;
-    }
-
-    std::vector<pugi::xml_node> apps;
-};
+    });
+}
 
 // A record from the first attribute of each name, as a look-up by name would find it, in one
 // pass over the attributes.
@@ -101,15 +98,14 @@ ItemRecord RecordOf(const pugi::xml_node& app) {
     return {text(values[0]), text(values[1]), HideFlagFromText(text(values[2]))};
 }
 
-// The elements are gathered first, so that the records are written once, in memory touched once.
-std::vector<ItemRecord> RecordsOf(pugi::xml_document& document) {
-    AppElements elements;
-    document.traverse(elements);
+// Counted first, so that the records are written once, in memory allocated once.
+std::vector<ItemRecord> RecordsOf(const pugi::xml_document& document) {
+    std::size_t count = 0;
+    ForEachApp(document, [&count](const pugi::xml_node&) { ++count; });
     std::vector<ItemRecord> records;
-    records.reserve(elements.apps.size());
-    for (const auto& app : elements.apps) {
-        records.push_back(RecordOf(app));
-    }
+    records.reserve(count);
+    ForEachApp(document,
+               [&records](const pugi::xml_node& app) { records.push_back(RecordOf(app)); });
     return records;
 }
 
@@ -193,8 +189,28 @@ std::string UnescapeStoredPath(std::string_view stored) {
     return path;
 }
 
-bool IsStorablePath(std::string_view plain) {
-    return plain.find('\\') == std::string_view::npos;
+PathFault FindPathFault(std::string_view plain) {
+    if (plain.find('\\') != std::string_view::npos) {
+        return PathFault::Backslash;
+    }
+    if (FindNonXmlCharacterInValue(plain)) {
+        return PathFault::NonXmlCharacter;
+    }
+    return PathFault::None;
+}
+
+Status CheckStoredPaths(const std::vector<ItemRecord>& records) {
+    for (const auto& record : records) {
+        if (const auto fault = FindNonXmlCharacterInValue(record.path)) {
+            return Status::Failure("the path \"" + EscapeControls(record.path) +
+                                   "\" cannot be saved: " + fault->description);
+        }
+    }
+    return Status::Ok();
+}
+
+std::string StorableName(std::string_view name) {
+    return WithoutNonXmlCharacters(name);
 }
 
 std::string EscapeStoredPath(std::string_view plain) {
@@ -237,7 +253,7 @@ std::string SerializeItemDocument(const std::vector<ItemRecord>& records) {
     auto apps = document.append_child("apps");
     for (const auto& record : records) {
         auto app = apps.append_child("app");
-        app.append_attribute("appname") = record.appname.c_str();
+        app.append_attribute("appname") = StorableName(record.appname).c_str();
         app.append_attribute("path") = record.path.c_str();
         app.append_attribute("masked") = record.masked ? "True" : "False";
     }
@@ -264,6 +280,9 @@ std::optional<ItemFileVersion> CurrentItemFileVersion() {
 }
 
 Status WriteItemFile(const std::vector<ItemRecord>& records) {
+    if (auto storable = CheckStoredPaths(records); !storable) {
+        return storable;
+    }
     return WriteItemDocument(SerializeItemDocument(records));
 }
 

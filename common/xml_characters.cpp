@@ -1,13 +1,15 @@
 #include "xml_characters.h"
 
 #include "text.h"
+#include "xml_nodes.h"
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iomanip>
+#include <pugixml.hpp>
 #include <sstream>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,25 +36,55 @@ std::string ByteText(unsigned char byte) {
     return out.str();
 }
 
-bool NeedsALook(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte >= 0x80 || c == '<' || c == '&';
+// The length of the character at `at` when it is UTF-8 of a character that XML can hold, else 0.
+std::size_t XmlCharacterLength(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if ((byte >= 0x20 && byte < 0x80) || byte == '\n' || byte == '\t' || byte == '\r') {
+        return 1;
+    }
+    const auto decoded = DecodeUtf8(text.substr(at));
+    return decoded.length != 0 && IsXmlChar(decoded.codePoint) ? decoded.length : 0;
 }
 
-// The first byte at or after `from` that needs a closer look: a control character, a byte of a
-// character beyond ASCII, '<' or '&'. Many bytes at a time, as most of a list is plain ASCII.
+// Why XML cannot hold the character at `at`, which XmlCharacterLength refused.
+XmlCharacterFault FaultAt(std::string_view text, std::size_t at) {
+    const auto decoded = DecodeUtf8(text.substr(at));
+    if (decoded.length == 0) {
+        return {at, "the byte " + ByteText(static_cast<unsigned char>(text[at])) + " is not UTF-8"};
+    }
+    return {at, "the character " + CodePointText(decoded.codePoint) + " is not allowed in XML"};
+}
+
+bool NeedsALook(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte >= 0x80 || c == '&';
+}
+
+// The first byte at or after `from` that may need a closer look: one that is not printable ASCII,
+// or '&'. Many bytes at a time, as most of a list is plain ASCII; the sixteen-byte loop also
+// passes over tabs, line ends and an '&' that starts no character reference, as they are fine,
+// and whatever the loops stop at is looked at on its own.
 std::size_t NextToLookAt(std::string_view text, std::size_t from) {
 #if defined(__SSE2__)
-    // A signed comparison with 0x20 also catches the bytes from 0x80 up, which are negative.
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i less = _mm_set1_epi8('<');
-    const __m128i ampersand = _mm_set1_epi8('&');
-    for (; from + 16 <= text.size(); from += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-        const __m128i marks =
-            _mm_or_si128(_mm_cmplt_epi8(x, space),
-                         _mm_or_si128(_mm_cmpeq_epi8(x, less), _mm_cmpeq_epi8(x, ampersand)));
-        if (const int mask = _mm_movemask_epi8(marks); mask != 0) {
+    const auto each = [](char c) { return _mm_set1_epi8(c); };
+    const auto equal = [](__m128i x, __m128i c) { return _mm_cmpeq_epi8(x, c); };
+    const __m128i space = each(0x20);
+    const __m128i tab = each('\t');
+    const __m128i lineFeed = each('\n');
+    const __m128i carriageReturn = each('\r');
+    const __m128i ampersand = each('&');
+    const __m128i hash = each('#');
+    // Each byte is looked at with the one after it, so the last sixteen go to the loops below.
+    for (; from + 17 <= text.size(); from += 16) {
+        const char* at = text.data() + from;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        // A signed comparison with 0x20 also catches the bytes from 0x80 up, which are negative.
+        const __m128i whitespace =
+            _mm_or_si128(equal(x, tab), _mm_or_si128(equal(x, lineFeed), equal(x, carriageReturn)));
+        const __m128i others = _mm_andnot_si128(whitespace, _mm_cmplt_epi8(x, space));
+        const __m128i reference = _mm_and_si128(equal(x, ampersand), equal(next, hash));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(others, reference)); mask != 0) {
             return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
         }
     }
@@ -67,8 +99,7 @@ std::size_t NextToLookAt(std::string_view text, std::size_t from) {
     for (; from + 8 <= text.size(); from += 8) {
         std::uint64_t x = 0;
         std::memcpy(&x, text.data() + from, sizeof x);
-        const auto marks =
-            (x & highs) | below(x, 0x20) | zeros(x ^ (ones * '<')) | zeros(x ^ (ones * '&'));
+        const auto marks = (x & highs) | below(x, 0x20) | zeros(x ^ (ones * '&'));
         if (marks != 0) {
             return from + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
         }
@@ -78,14 +109,6 @@ std::size_t NextToLookAt(std::string_view text, std::size_t from) {
     }
     return from;
 }
-
-// Markup whose content holds no references, with the text that closes it.
-struct Section {
-    std::string_view opens;
-    std::string_view closes;
-};
-constexpr std::array kSections{Section{"<!--", "-->"}, Section{"<![CDATA[", "]]>"},
-                               Section{"<?", "?>"}};
 
 struct Reference {
     std::optional<std::uint32_t> codePoint; // nothing: not a well-formed reference
@@ -109,106 +132,127 @@ Reference ReadReference(std::string_view text) {
     return {tooLarge ? 0xFFFFFFFF : value, length + 1};
 }
 
-class Scanner {
-public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+// Why the character reference at `at` is not allowed, if it is not.
+std::optional<XmlCharacterFault> ReferenceFault(std::string_view text, std::size_t at) {
+    const auto read = ReadReference(text.substr(at));
+    if (!read.codePoint) {
+        return XmlCharacterFault{at, "a character reference is malformed"};
+    }
+    if (!IsXmlChar(*read.codePoint)) {
+        return XmlCharacterFault{at, "the character reference \"" +
+                                         std::string(text.substr(at, read.length)) +
+                                         "\" names a character not allowed in XML"};
+    }
+    return std::nullopt;
+}
 
-    std::optional<XmlCharacterFault> run();
-
-private:
-    std::optional<XmlCharacterFault> step();
-    std::optional<XmlCharacterFault> character();
-    std::optional<XmlCharacterFault> reference();
-    bool enterSection();
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::string_view closes_; // non-empty inside a section
+// What one pass over the whole text finds: the first character that is not allowed, and whether
+// a character reference that is not allowed comes before it. Whether the reader decodes that
+// reference depends on where it stands, which this pass does not follow.
+struct TextScan {
+    std::optional<XmlCharacterFault> character;
+    bool faultyReference = false;
 };
 
-std::optional<XmlCharacterFault> Scanner::run() {
-    while (true) {
-        if (closes_.empty()) {
-            at_ = NextToLookAt(text_, at_);
+TextScan ScanText(std::string_view text) {
+    TextScan scan;
+    for (std::size_t at = NextToLookAt(text, 0); at < text.size(); at = NextToLookAt(text, at)) {
+        if (text.substr(at).starts_with("&#")) {
+            scan.faultyReference = scan.faultyReference || ReferenceFault(text, at).has_value();
+            at += 2;
+            continue;
         }
-        if (at_ >= text_.size()) {
-            return std::nullopt;
+        const auto length = XmlCharacterLength(text, at);
+        if (length == 0) {
+            scan.character = FaultAt(text, at);
+            return scan;
         }
-        if (auto fault = step()) {
+        at += length;
+    }
+    return scan;
+}
+
+// The first character reference that is not allowed in `value`, a part of `text`.
+std::optional<XmlCharacterFault> FirstReferenceFault(std::string_view text, const char* value) {
+    const auto start = static_cast<std::size_t>(value - text.data());
+    const std::string_view part(value);
+    for (auto found = part.find("&#"); found != std::string_view::npos;
+         found = part.find("&#", found + 2)) {
+        if (auto fault = ReferenceFault(text, start + found)) {
             return fault;
         }
     }
-}
-
-std::optional<XmlCharacterFault> Scanner::step() {
-    const auto rest = text_.substr(at_);
-    if (!closes_.empty()) {
-        if (rest.starts_with(closes_)) {
-            at_ += closes_.size();
-            closes_ = {};
-            return std::nullopt;
-        }
-        return character();
-    }
-    // Only "<!" and "<?" open a section.
-    if (rest.front() == '<' && rest.size() > 1 && (rest[1] == '!' || rest[1] == '?') &&
-        enterSection()) {
-        return std::nullopt;
-    }
-    if (rest.starts_with("&#")) {
-        return reference();
-    }
-    return character();
-}
-
-bool Scanner::enterSection() {
-    for (const auto& section : kSections) {
-        if (text_.substr(at_).starts_with(section.opens)) {
-            at_ += section.opens.size();
-            closes_ = section.closes;
-            return true;
-        }
-    }
-    return false;
-}
-
-std::optional<XmlCharacterFault> Scanner::character() {
-    const auto byte = static_cast<unsigned char>(text_[at_]);
-    if ((byte >= 0x20 && byte < 0x80) || byte == '\n' || byte == '\t' || byte == '\r') {
-        ++at_;
-        return std::nullopt;
-    }
-    const auto decoded = DecodeUtf8(text_.substr(at_));
-    if (decoded.length == 0) {
-        return XmlCharacterFault{
-            at_, "the byte " + ByteText(static_cast<unsigned char>(text_[at_])) + " is not UTF-8"};
-    }
-    if (!IsXmlChar(decoded.codePoint)) {
-        return XmlCharacterFault{at_, "the character " + CodePointText(decoded.codePoint) +
-                                          " is not allowed in XML"};
-    }
-    at_ += decoded.length;
     return std::nullopt;
 }
 
-std::optional<XmlCharacterFault> Scanner::reference() {
-    const auto read = ReadReference(text_.substr(at_));
-    if (!read.codePoint) {
-        return XmlCharacterFault{at_, "a character reference is malformed"};
+// The first character reference that is not allowed where the reader decodes references, as
+// pugixml finds its parts: attribute values and text; and in the DOCTYPE, which XML checks too.
+// In comments, processing instructions and CDATA sections, "&#0;" is only text. Nothing when the
+// text does not parse: the reader then says why.
+std::optional<XmlCharacterFault> FindDecodedReferenceFault(std::string_view text) {
+    // Without decoding, every value keeps its place: its offsets are those of `text`.
+    std::string copy(text);
+    pugi::xml_document document;
+    if (!document.load_buffer_inplace(copy.data(), copy.size(),
+                                      pugi::parse_minimal | pugi::parse_doctype,
+                                      pugi::encoding_utf8)) {
+        return std::nullopt;
     }
-    if (!IsXmlChar(*read.codePoint)) {
-        return XmlCharacterFault{at_, "the character reference \"" +
-                                          std::string(text_.substr(at_, read.length)) +
-                                          "\" names a character not allowed in XML"};
-    }
-    at_ += read.length;
-    return std::nullopt;
+    const std::string_view parsed(copy);
+    std::optional<XmlCharacterFault> first;
+    ForEachNode(document, [&](const pugi::xml_node& node) {
+        for (auto attribute = node.first_attribute(); attribute && !first;
+             attribute = attribute.next_attribute()) {
+            first = FirstReferenceFault(parsed, attribute.value());
+        }
+        const auto type = node.type();
+        if (!first && (type == pugi::node_pcdata || type == pugi::node_doctype)) {
+            first = FirstReferenceFault(parsed, node.value());
+        }
+    });
+    return first;
 }
 
 } // namespace
 
 std::optional<XmlCharacterFault> FindNonXmlCharacter(std::string_view text) {
-    return Scanner(text).run();
+    auto scan = ScanText(text);
+    // Rare: only a list written by hand holds such a reference, and it may be only text.
+    if (!scan.faultyReference) {
+        return scan.character;
+    }
+    auto decoded = FindDecodedReferenceFault(text);
+    if (decoded && (!scan.character || decoded->offset < scan.character->offset)) {
+        return decoded;
+    }
+    return scan.character;
+}
+
+std::optional<XmlCharacterFault> FindNonXmlCharacterInValue(std::string_view value) {
+    for (std::size_t at = 0; at < value.size();) {
+        const auto length = XmlCharacterLength(value, at);
+        if (length == 0) {
+            return FaultAt(value, at);
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
+
+std::string WithoutNonXmlCharacters(std::string_view value) {
+    std::string kept;
+    kept.reserve(value.size());
+    for (std::size_t at = 0; at < value.size();) {
+        if (const auto length = XmlCharacterLength(value, at)) {
+            kept.append(value.substr(at, length));
+            at += length;
+            continue;
+        }
+        // A forbidden character goes whole; a byte that is not UTF-8 goes alone, and what
+        // follows it is looked at afresh.
+        at += std::max<std::size_t>(DecodeUtf8(value.substr(at)).length, 1);
+    }
+    return kept;
 }
 
 } // namespace lunavel

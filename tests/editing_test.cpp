@@ -224,6 +224,37 @@ TEST_F(Editing, ADropOfAnApplicationListedByAnotherOfItsFilesIsADuplicate) {
                                 {"Other Chat", "Application", Stored("chat.desktop"), false}}));
 }
 
+// The list would hold it as a character that no reader accepts: nothing could start at login.
+TEST_F(Editing, ADroppedApplicationWhosePathHoldsAControlCharacterIsRefused) {
+    const auto file = apps_ / "chat\x01.desktop";
+    WriteDesktopEntry(file, "true");
+    const struct {
+        const char* locale;
+        std::string message;
+    } languages[] = {
+        {"fr_FR.UTF-8", "Désolé, le chemin de cet élément contient un caractère qui ne peut pas "
+                        "être enregistré, comme un caractère de contrôle."},
+        {"en_GB.UTF-8", "Sorry, the path of this item holds a character that cannot be saved, "
+                        "such as a control character."},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.locale);
+        delete &Window1::Instance();
+        App::Instance().SavedChange = true;
+        StartWith("", language.locale);
+        ModalAnswerer answer(QStringLiteral("OK"));
+
+        Drop({Url(file)});
+
+        ASSERT_TRUE(answer.wait());
+        EXPECT_EQ(Messages(answer), std::vector<std::string>{language.message});
+        EXPECT_EQ(answer.answered().front().texts.value(1).toStdString(),
+                  (apps_ / "chat\\x01.desktop").string());
+        EXPECT_TRUE(answer.answered().front().plainText);
+        EXPECT_TRUE(Rows().empty());
+    }
+}
+
 TEST_F(Editing, ADropOfManyRefusedFilesBringsOneMessage) {
     QList<QUrl> files;
     for (int index = 0; index < 30; ++index) {
@@ -302,6 +333,7 @@ TEST_F(Editing, ThePlusDialogOffersApplicationsAndFoldersInTheUsersLanguage) {
 TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
     WriteDesktopEntry(apps_ / "listed.desktop", "true");
     WriteDesktopEntry(apps_ / "new app.desktop", "true", "Name=New\n");
+    WriteDesktopEntry(apps_ / "chat\x1b[0m.desktop", "true");
     WriteFile(apps_ / "notes.txt", "text");
     const std::vector<Row> listedRow{{"listed", "Application", Stored("listed.desktop"), false}};
     const struct {
@@ -329,6 +361,13 @@ TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
          "en_GB.UTF-8",
          apps_ / "notes.txt",
          {"Désolé, cet élément n'est pas une application !"},
+         {},
+         true},
+        {"a control character in its path, English",
+         "en_GB.UTF-8",
+         apps_ / "chat\x1b[0m.desktop",
+         {"Sorry, the path of this item holds a character that cannot be saved, such as a "
+          "control character."},
          {},
          true},
         {"an application",

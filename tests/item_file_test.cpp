@@ -1,5 +1,6 @@
 #include "item_file.h"
 #include "support/fixtures.h"
+#include "text.h"
 
 #include <chrono>
 #include <fstream>
@@ -41,16 +42,12 @@ TEST(UnescapeStoredPath, DeletesEveryBackslash) {
 TEST(ItemDocument, SerializesDeclarationAttributeOrderAndFlags) {
     const auto text = SerializeItemDocument({{"Mail & News", R"(/apps/mail\ app.desktop)", true},
                                              {"Term \"<x>\"", "/usr/bin/xterm", false}});
-    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<apps>", 0), 0u) << text;
-    EXPECT_NE(
-        text.find(
-            R"(<app appname="Mail &amp; News" path="/apps/mail\ app.desktop" masked="True" />)"),
-        std::string::npos)
-        << text;
-    EXPECT_NE(
-        text.find(R"(appname="Term &quot;&lt;x>&quot;" path="/usr/bin/xterm" masked="False")"),
-        std::string::npos)
-        << text;
+    EXPECT_EQ(text, R"(<?xml version="1.0" encoding="UTF-8"?>
+<apps>
+  <app appname="Mail &amp; News" path="/apps/mail\ app.desktop" masked="True" />
+  <app appname="Term &quot;&lt;x>&quot;" path="/usr/bin/xterm" masked="False" />
+</apps>
+)");
 }
 
 TEST(ItemDocument, RoundTripsNamesAndPathsUnchanged) {
@@ -140,6 +137,13 @@ TEST(ItemDocument, TextThatIsNotXmlInUtf8IsMalformed) {
         {"<apps><app path=\"/\xf4\x90\x80\x80\"/></apps>", "the byte 0xF4 is not UTF-8"},
         {"<apps><app path=\"/\xe2\x82\"/></apps>", "the byte 0xE2 is not UTF-8"},
         {"\xff\xfe<\0a\0p\0p\0s\0/\0>\0", "the byte 0xFF is not UTF-8"},
+        // The reader takes "<?" and "<!--" in a value as text, and decodes what follows.
+        {"<apps><app appname=\"<?\" path=\"/a&#1088888888888888;\"/></apps>",
+         "names a character not allowed in XML (line 1, column 33)"},
+        {"<apps><app path=\"<!--&#0;-->\"/></apps>", "names a character not allowed"},
+        {"<!DOCTYPE r [<!-- \" -->]><r a=\"> <!-- &#0; -->\"/>", "(line 1, column 39)"},
+        {"<apps>&#1;</apps>", "names a character not allowed"},
+        {"<!DOCTYPE apps [<!ENTITY x \"&#0;\">]><apps/>", "names a character not allowed"},
         // Comments, CDATA and processing instructions hold no references; the rest is fine XML.
         {"\xef\xbb\xbf<?xml version=\"1.0\"?><!-- &#0; --><?pi &#1;?><apps><x><![CDATA[&#2;]]></x>"
          "<app appname=\"\xe6\x97\xa5 &#233;&#x1F600;\" path=\"/\xf0\x9f\x98\x80\"/></apps>",
@@ -160,6 +164,99 @@ TEST(ItemDocument, TextThatIsNotXmlInUtf8IsMalformed) {
     ASSERT_EQ(fine.records.size(), 1u);
     EXPECT_EQ(fine.records[0].appname, "\xe6\x97\xa5 \xc3\xa9\xf0\x9f\x98\x80");
     EXPECT_EQ(fine.records[0].path, "/\xf0\x9f\x98\x80");
+}
+
+// The check looks at many bytes at a time: a fault is found wherever it falls among them, and a
+// reference or a section split across them is read as a whole.
+TEST(ItemDocument, AFaultIsFoundWhereverItFalls) {
+    const struct {
+        std::string text;
+        bool malformed;
+    } inserts[] = {
+        {"\x01", true},         {"&#1;", true},         {"&#x1F;", true},       {"\xff", true},
+        {"\xef\xbf\xbe", true}, {"<!--&#1;-->", false}, {"<?pi &#1;?>", false}, {"&amp;#1;", false},
+        {"\t\r\n", false},      {"\xc3\xa9", false},
+    };
+    for (const auto& insert : inserts) {
+        for (std::size_t offset = 0; offset < 40; ++offset) {
+            SCOPED_TRACE(EscapeControls(insert.text) + " at " + std::to_string(offset));
+            const auto parsed = ParseItemDocument("<apps>" + std::string(offset, 'x') +
+                                                  insert.text + std::string(40, 'y') + "</apps>");
+            if (!insert.malformed) {
+                EXPECT_EQ(parsed.kind, Kind::Read) << parsed.error;
+                continue;
+            }
+            EXPECT_EQ(parsed.kind, Kind::Malformed);
+            const auto column = "(line 1, column " + std::to_string(7 + offset) + ")";
+            EXPECT_NE(parsed.error.find(column), std::string::npos) << parsed.error;
+        }
+    }
+}
+
+// A name is only shown: what XML cannot hold is dropped from it, and the list stays readable.
+TEST(ItemFile, NamesLoseOnlyTheCharactersXmlCannotHold) {
+    const struct {
+        std::string name;
+        std::string read;
+    } cases[] = {
+        {"Chat\x1b[0m", "Chat[0m"},
+        {"dropped\x01 file", "dropped file"},
+        {std::string("nul\0byte", 8), "nulbyte"},
+        {"not\xef\xbf\xbe a\xef\xbf\xbf character", "not a character"},
+        {"caf\xe9 \xe2\x82 \xc0\xaf", "caf  "},
+        {"lone \xed\xa0\x80surrogate", "lone surrogate"},
+        {"tab\tline\nreturn\r del\x7f next\xc2\x85", "tab\tline\nreturn\r del\x7f next\xc2\x85"},
+        {"Ünïcødé 日本 \xf0\x9f\x98\x80", "Ünïcødé 日本 \xf0\x9f\x98\x80"},
+    };
+    std::vector<ItemRecord> written;
+    std::vector<ItemRecord> expected;
+    for (const auto& c : cases) {
+        const auto path = "/apps/" + std::to_string(written.size());
+        const bool masked = written.size() % 2 == 0;
+        written.push_back({c.name, path, masked});
+        expected.push_back({c.read, path, masked});
+    }
+    TempHome home;
+    ASSERT_TRUE(WriteItemFile(written));
+    const auto read = ReadItemFile();
+    ASSERT_EQ(read.kind, Kind::Read) << read.error;
+    EXPECT_EQ(read.records, expected);
+}
+
+// A path names a file: changed, it would name another one, so a path that XML cannot hold is
+// refused, and the writer writes nothing rather than a list that the reader would refuse.
+TEST(ItemFile, PathsThatXmlCannotHoldAreRefused) {
+    const struct {
+        std::string path;
+        PathFault fault;
+    } cases[] = {
+        {"/usr/share/applications/chat app.desktop", PathFault::None},
+        {"/opt/Ünïcødé/日本\t\n\r\x7f\xc2\x85&#1;.desktop", PathFault::None},
+        {"/apps/back\\slash.desktop", PathFault::Backslash},
+        {"/apps/chat\x01.desktop", PathFault::NonXmlCharacter},
+        {"/apps/\x1b[0mchat.desktop", PathFault::NonXmlCharacter},
+        {std::string("/apps/nul\0.desktop", 18), PathFault::NonXmlCharacter},
+        {"/apps/\xef\xbf\xbe.desktop", PathFault::NonXmlCharacter},
+        {"/apps/caf\xe9.desktop", PathFault::NonXmlCharacter},
+        {"/apps/\xed\xa0\x80.desktop", PathFault::NonXmlCharacter},
+    };
+    TempHome home;
+    const std::vector<ItemRecord> before{{"Before", "/before", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EscapeControls(c.path));
+        EXPECT_EQ(FindPathFault(c.path), c.fault);
+        ASSERT_TRUE(WriteItemFile(before));
+        const auto written = WriteItemFile({{"Fine", "/fine", false}, {"Chat", c.path, false}});
+        EXPECT_EQ(static_cast<bool>(written), c.fault != PathFault::NonXmlCharacter);
+        if (written) {
+            continue;
+        }
+        EXPECT_NE(written.error().find(EscapeControls(c.path)), std::string::npos)
+            << written.error();
+        const auto read = ReadItemFile();
+        EXPECT_EQ(read.kind, Kind::Read) << read.error;
+        EXPECT_EQ(read.records, before);
+    }
 }
 
 TEST(ItemFileLocation, FollowsXdgConfigHomeThenHome) {

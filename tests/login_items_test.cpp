@@ -293,6 +293,11 @@ TEST_F(LoginItems, AnItemThatCannotBeKeptSaysWhy) {
              h.setEnv("XDG_DATA_HOME", (h.root() / "data\\home").string());
          },
          kLoginItemsPathNotStorable, "backslash"},
+        {"a control character in its path",
+         [](TempHome& h, const AutostartFixture&) {
+             h.setEnv("XDG_DATA_HOME", (h.root() / "data\x1bhome").string());
+         },
+         kLoginItemsPathCharacterNotStorable, "control character"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -174,6 +174,47 @@ TEST_F(WizardSteps, ItemsThatCannotRunAreReportedInOneMessageNotListedAndLeftToS
     EXPECT_EQ(Listed(), (std::vector<std::string>{"chat.desktop", "notes.desktop"}));
 }
 
+// Such an item would make the whole list unreadable at login. A name is only shown, so it loses
+// what the list cannot hold instead.
+TEST_F(WizardSteps, AnItemWhosePathHoldsAControlCharacterIsReportedNotImportedAndLeftToStart) {
+    const std::string runs =
+        "[Desktop Entry]\nType=Application\nExec=" + (desktop_.bin() / "notes").string() + "\n";
+    WriteFile(desktop_.userFolder() / "term\x1b[0m.desktop", runs);
+    WriteFile(desktop_.systemFolder() / "beep\x07.desktop", runs);
+    WriteFile(desktop_.userFolder() / "colour.desktop", runs + "Name=Colour\x1b[0m\n");
+    for (const bool french : {true, false}) {
+        SCOPED_TRACE(french);
+        App::Instance().LangFR = french;
+        Reopen();
+        const auto messages = Press("Btn_importItems");
+        const QString refusal =
+            french ? QStringLiteral("Désolé, le chemin de cet élément contient un caractère qui "
+                                    "ne peut pas être enregistré, comme un caractère de contrôle.")
+                   : QStringLiteral("Sorry, the path of this item holds a character that cannot "
+                                    "be saved, such as a control character.");
+        // One message for the reason, naming both entries.
+        EXPECT_EQ(Texts(messages), QStringList({refusal}));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].texts.back().contains(QStringLiteral("/beep\\x07.desktop\"")))
+            << messages[0].texts.back().toStdString();
+        EXPECT_TRUE(messages[0].texts.back().contains(QStringLiteral("/term\\x1b[0m.desktop\"")))
+            << messages[0].texts.back().toStdString();
+        EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
+        EXPECT_EQ(List().topLevelItemCount(), 5);
+    }
+    ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+    auto saved = ImportedRecords(true);
+    saved.insert(saved.begin() + 2,
+                 {"Colour[0m", (desktop_.copiesFolder() / "colour.desktop").string(), false});
+    const auto read = ReadItemFile();
+    ASSERT_EQ(read.kind, ItemFileOutcome::Kind::Read) << read.error;
+    EXPECT_EQ(read.records, saved);
+
+    ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
+    ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"beep\x07.desktop", "term\x1b[0m.desktop"}));
+}
+
 // The list the person has is never replaced: the import adds to it what it does not hold yet.
 TEST_F(WizardSteps, ImportAddsToTheListAndFailsWhenTheFoldersCannotBeRead) {
     const auto own = home_.root() / "own.AppImage";

@@ -9,6 +9,7 @@
 #include "plain_message_box.h"
 #include "startup_applications.h"
 #include "system_services.h"
+#include "text.h"
 #include "texts.h"
 
 #include <QApplication>
@@ -32,13 +33,6 @@ constexpr Qt::WindowFlags kWindowKind = Qt::Window | Qt::CustomizeWindowHint | Q
 QString DuplicateText(bool french) {
     return french ? QStringLiteral("Désolé, un élément identique est déjà présent !")
                   : QStringLiteral("Sorry, an identical item is already present!");
-}
-
-QString UnstorableText(bool french) {
-    return french ? QStringLiteral("Désolé, le chemin de cet élément contient une barre oblique "
-                                   "inversée (\\), qui ne peut pas être enregistrée.")
-                  : QStringLiteral("Sorry, the path of this item holds a backslash (\\), which "
-                                   "cannot be saved.");
 }
 
 QString NotApplicationText(bool french, bool chosen) {
@@ -73,8 +67,9 @@ QString ReloadFailedText(bool french) {
                   : QStringLiteral("The list could not be reloaded; your changes stay unsaved.");
 }
 
-QString Plain(const std::filesystem::path& file) {
-    return QFile::decodeName(QByteArray::fromStdString(file.string()));
+// A file's path as a message shows it: with its control characters written out.
+QString Shown(const std::filesystem::path& file) {
+    return QString::fromStdString(EscapeControls(file.string()));
 }
 
 std::filesystem::path LocalPath(const QUrl& url) {
@@ -234,15 +229,21 @@ void Window1::BevelButton1_Pressed() {
 
 Window1::Weighing Window1::Weigh(const std::filesystem::path& file, QSet<QString>& listed) {
     const std::string plain = file.string();
-    if (!IsStorablePath(plain)) {
-        return {Candidate::Unstorable, Plain(file)};
+    switch (FindPathFault(plain)) {
+    case PathFault::None:
+        break;
+    case PathFault::Backslash:
+        return {Candidate::HoldsBackslash, Shown(file)};
+    case PathFault::NonXmlCharacter:
+        return {Candidate::HoldsUnsavableCharacter, Shown(file)};
     }
     const QString identity = ItemIdentity(QString::fromStdString(plain));
     if (listed.contains(identity)) {
-        return {Candidate::Listed, Plain(file)};
+        return {Candidate::Listed, Shown(file)};
     }
     if (const auto refusal = PlanLaunch(file).error) {
-        return {Candidate::NotApplication, QString::fromStdString(ErrorDescription(*refusal))};
+        return {Candidate::NotApplication,
+                QString::fromStdString(EscapeControls(ErrorDescription(*refusal)))};
     }
     listed.insert(identity);
     return {Candidate::Application, {}};
@@ -253,8 +254,10 @@ QString Window1::RefusalText(Candidate candidate, bool chosen) {
     switch (candidate) {
     case Candidate::Listed:
         return DuplicateText(french);
-    case Candidate::Unstorable:
-        return UnstorableText(french);
+    case Candidate::HoldsBackslash:
+        return UnstorablePathText(PathFault::Backslash, french);
+    case Candidate::HoldsUnsavableCharacter:
+        return UnstorablePathText(PathFault::NonXmlCharacter, french);
     case Candidate::NotApplication:
         return NotApplicationText(french, chosen);
     case Candidate::Application:

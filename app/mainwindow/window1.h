@@ -71,7 +71,13 @@ private:
     Window1();
 
     enum class OutsideChange { Reload, Overwrite, Cancel };
-    enum class Candidate { Listed, NotApplication, Unstorable, Application };
+    enum class Candidate {
+        Listed,
+        NotApplication,
+        HoldsBackslash,
+        HoldsUnsavableCharacter,
+        Application
+    };
     struct Weighing {
         Candidate candidate;
         QString detail; // what a refusal shows below its message

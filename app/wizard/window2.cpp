@@ -11,6 +11,7 @@
 #include "startup_applications.h"
 #include "system_services.h"
 #include "takeover.h"
+#include "text.h"
 #include "texts.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace lunavel {
 namespace {
@@ -43,6 +45,18 @@ QString TurnOffErrorText() {
 QString ReadErrorText() {
     return InLanguage("Erreur lors de la lecture des éléments de démarrage !",
                       "Error reading startup applications !");
+}
+
+// Why an item of the desktop's startup applications is not imported.
+QString ImportRefusalText(LoginItemsStatus status) {
+    const bool french = App::Instance().LangFR;
+    if (status == kLoginItemsPathNotStorable) {
+        return UnstorablePathText(PathFault::Backslash, french);
+    }
+    if (status == kLoginItemsPathCharacterNotStorable) {
+        return UnstorablePathText(PathFault::NonXmlCharacter, french);
+    }
+    return ReadErrorText();
 }
 
 // The same in both languages.
@@ -220,11 +234,19 @@ StepResult Window2::ImportLoginItems() {
     }
     QSet<QString> listed = ListedIdentities(list);
     QList<ItemRow> rows;
-    QStringList unresolved;
+    using Refusals = std::pair<QString, QStringList>;
+    std::vector<Refusals> unresolved;
     for (const LoginItem& item : snapshot) {
         const auto file = ResolveLoginItem(loginItems, item);
         if (!file) {
-            unresolved.append(QString::fromStdString(loginItems.lastErrorDetail()));
+            // One message for each reason, naming every entry it concerns.
+            const QString reason = ImportRefusalText(LoginItemsLastError(loginItems));
+            auto group = std::ranges::find(unresolved, reason, &Refusals::first);
+            if (group == unresolved.end()) {
+                group = unresolved.insert(unresolved.end(), {reason, {}});
+            }
+            group->second.append(
+                QString::fromStdString(EscapeControls(loginItems.lastErrorDetail())));
             continue;
         }
         ItemRow row = RowForImportedItem(*file);
@@ -236,8 +258,8 @@ StepResult Window2::ImportLoginItems() {
         }
     }
     AppendItemRows(list, rows);
-    if (!unresolved.isEmpty()) {
-        ShowPlainMessage(this, ReadErrorText(), unresolved);
+    for (const auto& [reason, entries] : unresolved) {
+        ShowPlainMessage(this, reason, entries);
     }
     if (list.topLevelItemCount() > 0) {
         return StepResult::Success;
@@ -374,8 +396,9 @@ void Window2::RemoveImportedRows() {
     importedRows_.clear();
 }
 
+// A detail names files and what they hold: its control characters are written out.
 void Window2::ShowMessage(const QString& text, const std::string& detail, QMessageBox::Icon icon) {
-    ShowPlainMessage(this, text, QString::fromStdString(detail), icon);
+    ShowPlainMessage(this, text, QString::fromStdString(EscapeControls(detail)), icon);
 }
 
 void Window2::Btn_Close_Pressed() {

@@ -105,9 +105,18 @@ std::optional<std::filesystem::path> CopyPath(LoginItemsList& list, const LoginI
 }
 
 bool IsStorable(LoginItemsList& list, const std::filesystem::path& path) {
-    return IsStorablePath(path.string()) ||
-           Fail(list, kLoginItemsPathNotStorable,
-                Quoted(path) + " holds a backslash, which Lunavel's list cannot keep.");
+    switch (FindPathFault(path.string())) {
+    case PathFault::None:
+        return true;
+    case PathFault::Backslash:
+        return Fail(list, kLoginItemsPathNotStorable,
+                    Quoted(path) + " holds a backslash, which Lunavel's list cannot keep.");
+    case PathFault::NonXmlCharacter:
+        break;
+    }
+    return Fail(list, kLoginItemsPathCharacterNotStorable,
+                Quoted(path) + " holds a character that Lunavel's list cannot keep, such as a "
+                               "control character.");
 }
 
 // The user's entry as it is now, kept under the data folder and on disk before anything relies on

@@ -69,21 +69,40 @@ ItemFileOutcome ReadItemFile();
 // The item file's version now; nothing when it has no location.
 std::optional<ItemFileVersion> CurrentItemFileVersion();
 
-// Replaces the item file atomically: readers see the old list or the new one, never a mix.
+// Replaces the item file atomically: readers see the old list or the new one, never a mix. A list
+// with a path that CheckStoredPaths refuses is not written at all.
 Status WriteItemFile(const std::vector<ItemRecord>& records);
 // The same for a document already serialized, whose version the caller can then keep.
 Status WriteItemDocument(std::string_view document);
 
 std::string UnescapeStoredPath(std::string_view stored);
 
-// Whether a plain path can be stored at all: readers delete every backslash, so a path that holds
-// one would name another file.
-bool IsStorablePath(std::string_view plain);
+// What keeps a plain path out of the item file.
+enum class PathFault {
+    None,
+    // Readers delete every backslash, so the path would name another file.
+    Backslash,
+    // A character that XML 1.0 cannot hold: a control character other than tab, line feed and
+    // carriage return, U+FFFE, U+FFFF, or a byte that is not UTF-8. The reader would refuse the
+    // whole list.
+    NonXmlCharacter,
+};
+
+PathFault FindPathFault(std::string_view plain);
+
+// Success when the item file can hold every record's stored path as it is; else the error names
+// the first path that it cannot hold and why.
+Status CheckStoredPaths(const std::vector<ItemRecord>& records);
+
+// The name as the item file keeps it. A name is only shown, so the characters that XML 1.0 cannot
+// hold are dropped from it rather than the record refused.
+std::string StorableName(std::string_view name);
 
 // The stored form of a plain path that the user chooses or imports: a backslash before each space.
 std::string EscapeStoredPath(std::string_view plain);
 
-// The pure halves of reading and writing, for tests, fuzzing and benchmarks.
+// The pure halves of reading and writing, for tests, fuzzing and benchmarks. The names are
+// written as StorableName gives them, the paths as they are: check them with CheckStoredPaths.
 ItemFileOutcome ParseItemDocument(std::string_view text);
 std::string SerializeItemDocument(const std::vector<ItemRecord>& records);
 bool HideFlagFromText(std::string_view masked);

@@ -160,7 +160,9 @@ enum LoginItemsStatus : int {
     kLoginItemsFileMissing = 10,     // the file to insert does not exist
     kLoginItemsNotApplication = 11,  // the file to insert is not an application that can run
     kLoginItemsWriteFailed = 12,     // the new item's entry cannot be written
-    kLoginItemsRecordFailed = 13,    // what a removal changes cannot be recorded to be given back
+    kLoginItemsPathCharacterNotStorable = 13, // the item's path holds a character that XML
+                                              // cannot hold, such as a control character
+    kLoginItemsRecordFailed = 14, // what a removal changes cannot be recorded to be given back
 };
 
 // One login item of a snapshot.

@@ -1,0 +1,52 @@
+// Records of any bytes, as the main window and the wizard hand them to the writer. Whatever list
+// the writer accepts must read back as the same records, each name without the characters that the
+// writer drops, and saving what was read must give the same text again.
+#include "item_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <vector>
+
+using Kind = lunavel::ItemFileOutcome::Kind;
+
+namespace {
+
+// Enough records to put several side by side, few enough to keep each run short.
+constexpr std::size_t kMaxRecords = 16;
+
+std::vector<lunavel::ItemRecord> RecordsOf(FuzzedDataProvider& input) {
+    std::vector<lunavel::ItemRecord> records;
+    while (input.remaining_bytes() > 0 && records.size() < kMaxRecords) {
+        lunavel::ItemRecord record;
+        record.masked = input.ConsumeBool();
+        record.appname = input.ConsumeRandomLengthString();
+        record.path = input.ConsumeRandomLengthString();
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const auto records = RecordsOf(input);
+    if (!lunavel::CheckStoredPaths(records)) {
+        return 0;
+    }
+    auto expected = records;
+    for (auto& record : expected) {
+        record.appname = lunavel::StorableName(record.appname);
+    }
+    const auto saved = lunavel::SerializeItemDocument(records);
+    const auto read = lunavel::ParseItemDocument(saved);
+    if (read.kind != Kind::Read || read.records != expected) {
+        std::abort();
+    }
+    if (lunavel::SerializeItemDocument(read.records) != saved) {
+        std::abort();
+    }
+    return 0;
+}
