@@ -1,6 +1,7 @@
 #include "xml_characters.h"
 
 #include "text.h"
+#include "text_language.h"
 
 #include <array>
 #include <bit>
@@ -181,11 +182,13 @@ std::optional<XmlCharacterFault> Scanner::character() {
     const auto decoded = DecodeUtf8(text_.substr(at_));
     if (decoded.length == 0) {
         return XmlCharacterFault{
-            at_, "the byte " + ByteText(static_cast<unsigned char>(text_[at_])) + " is not UTF-8"};
+            at_, Localized({"the byte %1 is not UTF-8", "l'octet %1 n'est pas de l'UTF-8"},
+                           {ByteText(static_cast<unsigned char>(text_[at_]))})};
     }
     if (!IsXmlChar(decoded.codePoint)) {
-        return XmlCharacterFault{at_, "the character " + CodePointText(decoded.codePoint) +
-                                          " is not allowed in XML"};
+        return XmlCharacterFault{at_, Localized({"the character %1 is not allowed in XML",
+                                                 "le caractère %1 n'est pas permis en XML"},
+                                                {CodePointText(decoded.codePoint)})};
     }
     at_ += decoded.length;
     return std::nullopt;
@@ -194,12 +197,15 @@ std::optional<XmlCharacterFault> Scanner::character() {
 std::optional<XmlCharacterFault> Scanner::reference() {
     const auto read = ReadReference(text_.substr(at_));
     if (!read.codePoint) {
-        return XmlCharacterFault{at_, "a character reference is malformed"};
+        return XmlCharacterFault{at_, Localized({"a character reference is malformed",
+                                                 "une référence de caractère est mal formée"})};
     }
     if (!IsXmlChar(*read.codePoint)) {
-        return XmlCharacterFault{at_, "the character reference \"" +
-                                          std::string(text_.substr(at_, read.length)) +
-                                          "\" names a character not allowed in XML"};
+        return XmlCharacterFault{
+            at_,
+            Localized({"the character reference \"%1\" names a character not allowed in XML",
+                       "la référence de caractère \"%1\" désigne un caractère interdit en XML"},
+                      {text_.substr(at_, read.length)})};
     }
     at_ += read.length;
     return std::nullopt;
