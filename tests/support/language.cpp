@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <clocale>
+#include <locale.h>
 #include <span>
 
 namespace lunavel::test {
@@ -19,6 +20,15 @@ ScopedTextLanguage::ScopedTextLanguage(TextLanguage language)
 ScopedTextLanguage::~ScopedTextLanguage() {
     std::setlocale(LC_MESSAGES, savedLocale_.c_str());
     SetTextLanguage(savedLanguage_);
+}
+
+bool FrenchLocaleCompiled() {
+    const locale_t french = ::newlocale(LC_MESSAGES_MASK, kFrenchLocale, nullptr);
+    if (french == nullptr) {
+        return false;
+    }
+    ::freelocale(french);
+    return true;
 }
 
 namespace {

@@ -30,6 +30,8 @@ inline constexpr const char* kFrenchLocale = "fr_FR.UTF-8";
 inline constexpr const char* kNoFrenchLocale =
     "the fr_FR.UTF-8 locale is not compiled here; scripts/setup compiles it";
 
+bool FrenchLocaleCompiled();
+
 // Whether the text reads as that language: none of the other's common words, and French spacing
 // before "!", "?", ":" and ";" in French, none in English.
 ::testing::AssertionResult ReadsAs(TextLanguage language, std::string_view text);
