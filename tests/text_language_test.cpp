@@ -44,7 +44,7 @@ TEST(Localized, PicksTheLanguageAndFillsEachValueOnce) {
             FAIL() << "a case has one or two values";
         }
     }
-    EXPECT_EQ(CurrentTextLanguage(), English) << "English until set";
+    EXPECT_EQ(CurrentTextLanguage(), English) << "each case gives the language back";
 }
 
 // A text of the backend, made afresh in the language of the moment.
