@@ -9,6 +9,7 @@
 #include "pictures.h"
 #include "plain_message_box.h"
 #include "takeover.h"
+#include "text_language.h"
 #include "texts.h"
 #include "wizard/window2.h"
 
@@ -170,6 +171,8 @@ void App::Event_SessionEnding(QSessionManager& manager) {
 
 void App::Event_Opening() {
     LangFR = IsFrenchLocale(LocaleProbe());
+    // The reasons that the shared library gives inside messages follow the interface.
+    SetTextLanguage(LangFR ? TextLanguage::French : TextLanguage::English);
     TranslateQtTexts();
     MenuBar()
         .Item(u"mnuGiveBack")

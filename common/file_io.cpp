@@ -1,11 +1,13 @@
 #include "file_io.h"
 
+#include "text_language.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <libintl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace lunavel {
@@ -30,8 +32,30 @@ void UniqueFd::reset(int fd) {
     fd_ = fd;
 }
 
+namespace {
+
+// The GNU form returns the text, which may lie outside the buffer; the POSIX form fills the buffer.
+[[maybe_unused]] const char* TextOf(const char* returned, const char*) {
+    return returned;
+}
+[[maybe_unused]] const char* TextOf(int returned, const char* buffer) {
+    return returned == 0 ? buffer : nullptr;
+}
+
+// The system's reasons come in the codeset of LC_CTYPE, which a program that sets only
+// LC_MESSAGES leaves at ASCII; every text here is UTF-8.
+bool SystemTextsInUtf8() {
+    return ::bind_textdomain_codeset("libc", "UTF-8") != nullptr;
+}
+
+} // namespace
+
 std::string ErrnoText(int error) {
-    return std::system_category().message(error);
+    [[maybe_unused]] static const bool utf8 = SystemTextsInUtf8();
+    // strerror_r, unlike strerror, is safe on any thread; both follow LC_MESSAGES.
+    char buffer[256] = {};
+    const char* text = TextOf(::strerror_r(error, buffer, sizeof buffer), buffer);
+    return text != nullptr ? text : "error " + std::to_string(error);
 }
 
 namespace {
@@ -69,12 +93,14 @@ FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxByt
         return Failed(ErrnoText(errno));
     }
     if (S_ISDIR(info.st_mode)) {
-        return Failed("it is a folder, not a file");
+        return Failed(
+            Localized({"it is a folder, not a file", "c'est un dossier, pas un fichier"}));
     }
     if (!S_ISREG(info.st_mode)) {
-        return Failed("it is not a regular file");
+        return Failed(Localized({"it is not a regular file", "ce n'est pas un fichier ordinaire"}));
     }
-    const auto tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    const auto tooLarge = Localized({"it is larger than %1 bytes", "il dépasse %1 octets"},
+                                    {std::to_string(maxBytes)});
     if (static_cast<std::size_t>(info.st_size) > maxBytes) {
         return Failed(tooLarge);
     }

@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "text.h"
+#include "text_language.h"
 #include "xml_characters.h"
 #include "xml_nodes.h"
 
@@ -30,13 +31,48 @@ ItemFileOutcome Malformed(std::string_view description, std::size_t offset, std:
     const auto line = std::count(before.begin(), before.end(), '\n') + 1;
     const auto lineStart = before.rfind('\n');
     const auto column = lineStart == std::string_view::npos ? offset + 1 : offset - lineStart;
-    std::ostringstream out;
-    out << description << " (line " << line << ", column " << column << ")";
-    return {ItemFileOutcome::Kind::Malformed, {}, out.str(), {}};
+    return {ItemFileOutcome::Kind::Malformed,
+            {},
+            Localized({"%1 (line %2, column %3)", "%1 (ligne %2, colonne %3)"},
+                      {description, std::to_string(line), std::to_string(column)}),
+            {}};
+}
+
+struct ParseFault {
+    pugi::xml_parse_status status;
+    std::string_view french;
+};
+
+// The faults that parsing a text can give; the English is pugixml's own.
+constexpr ParseFault kParseFaults[] = {
+    {pugi::status_out_of_memory, "Mémoire insuffisante"},
+    {pugi::status_internal_error, "Erreur interne"},
+    {pugi::status_unrecognized_tag, "Type de balise indéterminé"},
+    {pugi::status_bad_pi,
+     "Erreur dans une déclaration de document ou une instruction de traitement"},
+    {pugi::status_bad_comment, "Erreur dans un commentaire"},
+    {pugi::status_bad_cdata, "Erreur dans une section CDATA"},
+    {pugi::status_bad_doctype, "Erreur dans la déclaration du type de document"},
+    {pugi::status_bad_pcdata, "Erreur dans une section PCDATA"},
+    {pugi::status_bad_start_element, "Erreur dans une balise ouvrante"},
+    {pugi::status_bad_attribute, "Erreur dans un attribut d'élément"},
+    {pugi::status_bad_end_element, "Erreur dans une balise fermante"},
+    {pugi::status_end_element_mismatch, "Balises ouvrante et fermante différentes"},
+    {pugi::status_no_document_element, "Aucun élément racine trouvé"},
+};
+
+std::string ParseFaultText(const pugi::xml_parse_result& result) {
+    const std::string_view english = result.description();
+    for (const auto& fault : kParseFaults) {
+        if (fault.status == result.status) {
+            return Localized({english, fault.french});
+        }
+    }
+    return std::string(english);
 }
 
 ItemFileOutcome Malformed(const pugi::xml_parse_result& result, std::string_view text) {
-    return Malformed(result.description(),
+    return Malformed(ParseFaultText(result),
                      static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), text);
 }
 
@@ -50,10 +86,11 @@ std::optional<ItemFileOutcome> RefuseNonXml(std::string_view text) {
 }
 
 ItemFileOutcome Unreadable(const std::filesystem::path& location, const std::string& why) {
-    return {ItemFileOutcome::Kind::Unreadable,
-            {},
-            "cannot read " + location.string() + ": " + why,
-            ItemFileVersion::Unreadable()};
+    return {
+        ItemFileOutcome::Kind::Unreadable,
+        {},
+        Localized({"cannot read %1: %2", "impossible de lire %1 : %2"}, {location.string(), why}),
+        ItemFileVersion::Unreadable()};
 }
 
 // Compared inline, a character at a time: this runs for every element and attribute of a list.
@@ -202,8 +239,9 @@ PathFault FindPathFault(std::string_view plain) {
 Status CheckStoredPaths(const std::vector<ItemRecord>& records) {
     for (const auto& record : records) {
         if (const auto fault = FindNonXmlCharacterInValue(record.path)) {
-            return Status::Failure("the path \"" + EscapeControls(record.path) +
-                                   "\" cannot be saved: " + fault->description);
+            return Status::Failure(Localized({"the path \"%1\" cannot be saved: %2",
+                                              "le chemin \"%1\" ne peut pas être enregistré : %2"},
+                                             {EscapeControls(record.path), fault->description}));
         }
     }
     return Status::Ok();
@@ -289,8 +327,10 @@ Status WriteItemFile(const std::vector<ItemRecord>& records) {
 Status WriteItemDocument(std::string_view document) {
     const auto location = ItemFileLocation();
     if (!location) {
-        return Status::Failure(
-            "the item file has no location: neither XDG_CONFIG_HOME nor HOME is set");
+        return Status::Failure(Localized(
+            {"the item file has no location: neither XDG_CONFIG_HOME nor HOME is set",
+             "le fichier des éléments n'a pas d'emplacement : ni XDG_CONFIG_HOME ni HOME n'est "
+             "défini"}));
     }
     return ReplaceFileAtomically(*location, document);
 }

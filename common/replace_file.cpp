@@ -1,6 +1,7 @@
 // Replacing a file whole, atomically, keeping what the person set up: its mode, a symbolic link
 // that leads to it (a dotfiles folder), and a folder clean of half-written copies.
 #include "file_io.h"
+#include "text_language.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,8 +25,14 @@ constexpr mode_t kNewFolderMode = 0700;
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
 
-Status Failure(const std::string& what, const std::filesystem::path& path, int error) {
-    return Status::Failure(what + " " + path.string() + ": " + ErrnoText(error));
+constexpr LocalizedText kCannotCreate{"cannot create %1: %2", "impossible de créer %1 : %2"};
+constexpr LocalizedText kCannotWrite{"cannot write %1: %2", "impossible d'écrire %1 : %2"};
+constexpr LocalizedText kCannotCreateFolder{"cannot create folder %1: %2",
+                                            "impossible de créer le dossier %1 : %2"};
+
+// `what` names the path as %1 and the system's reason as %2.
+Status Failure(const LocalizedText& what, const std::filesystem::path& path, int error) {
+    return Status::Failure(Localized(what, {path.string(), ErrnoText(error)}));
 }
 
 struct Resolved {
@@ -43,12 +50,15 @@ Resolved FollowLinks(std::filesystem::path path) {
         std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
         if (length < 0) {
-            return {path, Failure("cannot read the link", path, errno)};
+            return {path,
+                    Failure({"cannot read the link %1: %2", "impossible de lire le lien %1 : %2"},
+                            path, errno)};
         }
         target.resize(static_cast<std::size_t>(length));
         path = path.parent_path() / target;
     }
-    return {path, Failure("cannot follow the link", path, ELOOP)};
+    return {path, Failure({"cannot follow the link %1: %2", "impossible de suivre le lien %1 : %2"},
+                          path, ELOOP)};
 }
 
 // The mode the file has now; a new file is readable by its owner only.
@@ -129,20 +139,22 @@ Status TemporaryFile::create(mode_t mode) {
         name_ = TemporaryName(file_);
         fd_.reset(::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
         if (!fd_.valid()) {
-            return Failure("cannot create", name_, errno);
+            return Failure(kCannotCreate, name_, errno);
         }
         named_ = true;
     }
     // Not subject to the umask, so that the file keeps exactly the mode it had.
     if (::fchmod(fd_.get(), mode) != 0) {
-        return Failure("cannot set the mode of", file_, errno);
+        return Failure(
+            {"cannot set the mode of %1: %2", "impossible de changer le mode de %1 : %2"}, file_,
+            errno);
     }
     return Status::Ok();
 }
 
 Status TemporaryFile::write(std::string_view contents, Flush flush) {
     if (!WriteAll(fd_.get(), contents) || (flush == Flush::ToDisk && ::fsync(fd_.get()) != 0)) {
-        return Failure("cannot write", file_, errno);
+        return Failure(kCannotWrite, file_, errno);
     }
     return Status::Ok();
 }
@@ -154,7 +166,7 @@ Status TemporaryFile::giveName() {
     name_ = TemporaryName(file_);
     const auto self = "/proc/self/fd/" + std::to_string(fd_.get());
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        return Failure("cannot create", name_, errno);
+        return Failure(kCannotCreate, name_, errno);
     }
     named_ = true;
     return Status::Ok();
@@ -165,10 +177,10 @@ Status TemporaryFile::replaceFile() {
         return named;
     }
     if (::close(fd_.release()) != 0) {
-        return Failure("cannot write", file_, errno);
+        return Failure(kCannotWrite, file_, errno);
     }
     if (::rename(name_.c_str(), file_.c_str()) != 0) {
-        return Failure("cannot replace", file_, errno);
+        return Failure({"cannot replace %1: %2", "impossible de remplacer %1 : %2"}, file_, errno);
     }
     named_ = false;
     return Status::Ok();
@@ -177,7 +189,9 @@ Status TemporaryFile::replaceFile() {
 Status SyncFolder(const std::filesystem::path& folder) {
     const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid() || ::fsync(dir.get()) != 0) {
-        return Failure("cannot flush folder", folder, errno);
+        return Failure(
+            {"cannot flush folder %1: %2", "impossible d'écrire sur le disque le dossier %1 : %2"},
+            folder, errno);
     }
     return Status::Ok();
 }
@@ -190,11 +204,10 @@ Status CreatePrivateFolders(const std::filesystem::path& folder) {
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
-        return S_ISDIR(info.st_mode) ? Status::Ok()
-                                     : Failure("cannot create folder", folder, ENOTDIR);
+        return S_ISDIR(info.st_mode) ? Status::Ok() : Failure(kCannotCreateFolder, folder, ENOTDIR);
     }
     if (errno != ENOENT) {
-        return Failure("cannot create folder", folder, errno);
+        return Failure(kCannotCreateFolder, folder, errno);
     }
     if (folder.has_relative_path() && folder.parent_path() != folder) {
         if (auto parent = CreatePrivateFolders(folder.parent_path()); !parent) {
@@ -202,7 +215,7 @@ Status CreatePrivateFolders(const std::filesystem::path& folder) {
         }
     }
     if (::mkdir(folder.c_str(), kNewFolderMode) != 0 && errno != EEXIST) {
-        return Failure("cannot create folder", folder, errno);
+        return Failure(kCannotCreateFolder, folder, errno);
     }
     return Status::Ok();
 }

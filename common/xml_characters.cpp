@@ -1,6 +1,7 @@
 #include "xml_characters.h"
 
 #include "text.h"
+#include "text_language.h"
 #include "xml_nodes.h"
 
 #include <algorithm>
@@ -50,9 +51,12 @@ std::size_t XmlCharacterLength(std::string_view text, std::size_t at) {
 XmlCharacterFault FaultAt(std::string_view text, std::size_t at) {
     const auto decoded = DecodeUtf8(text.substr(at));
     if (decoded.length == 0) {
-        return {at, "the byte " + ByteText(static_cast<unsigned char>(text[at])) + " is not UTF-8"};
+        return {at, Localized({"the byte %1 is not UTF-8", "l'octet %1 n'est pas de l'UTF-8"},
+                              {ByteText(static_cast<unsigned char>(text[at]))})};
     }
-    return {at, "the character " + CodePointText(decoded.codePoint) + " is not allowed in XML"};
+    return {at, Localized({"the character %1 is not allowed in XML",
+                           "le caractère %1 n'est pas permis en XML"},
+                          {CodePointText(decoded.codePoint)})};
 }
 
 bool NeedsALook(char c) {
@@ -136,12 +140,14 @@ Reference ReadReference(std::string_view text) {
 std::optional<XmlCharacterFault> ReferenceFault(std::string_view text, std::size_t at) {
     const auto read = ReadReference(text.substr(at));
     if (!read.codePoint) {
-        return XmlCharacterFault{at, "a character reference is malformed"};
+        return XmlCharacterFault{at, Localized({"a character reference is malformed",
+                                                "une référence de caractère est mal formée"})};
     }
     if (!IsXmlChar(*read.codePoint)) {
-        return XmlCharacterFault{at, "the character reference \"" +
-                                         std::string(text.substr(at, read.length)) +
-                                         "\" names a character not allowed in XML"};
+        return XmlCharacterFault{
+            at, Localized({"the character reference \"%1\" names a character not allowed in XML",
+                           "la référence de caractère \"%1\" désigne un caractère interdit en XML"},
+                          {text.substr(at, read.length)})};
     }
     return std::nullopt;
 }

@@ -2,9 +2,11 @@
 
 #include "helper_programs.h"
 #include "item_file.h"
+#include "locale_probe.h"
 #include "system_services.h"
 #include "text.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
@@ -79,13 +81,13 @@ ReadForLaunch ReadRecords(const ShowMessage& show) {
     switch (outcome.kind) {
     case ItemFileOutcome::Kind::Missing:
         // Nothing can be launched and nothing would ever quit a windowless process.
-        show(kItemFileMissingMessage);
+        show(Localized(kItemFileMissingMessage));
         return {{}, 1, true};
     case ItemFileOutcome::Kind::Unreadable:
-        show("Error: " + outcome.error);
+        show(Localized(kErrorMessage, {outcome.error}));
         return {{}, 1, true};
     case ItemFileOutcome::Kind::Malformed:
-        show("XML error: " + outcome.error);
+        show(Localized(kXmlErrorMessage, {outcome.error}));
         return {};
     case ItemFileOutcome::Kind::Read:
         break;
@@ -99,9 +101,15 @@ bool StartedByLauncherRun() {
     return std::getenv(kLauncherRunVariable) != nullptr && !IsJobTypedAtATerminal();
 }
 
+void UsePersonsLanguage() {
+    // LC_MESSAGES alone: the rest of the locale would change how the launcher reads its files.
+    std::setlocale(LC_MESSAGES, "");
+    SetTextLanguage(LocaleTextLanguage());
+}
+
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram) {
     if (StartedByLauncherRun()) {
-        show(kStartedByLauncherRunMessage);
+        show(Localized(kStartedByLauncherRunMessage));
         return 1;
     }
     const auto read = ReadRecords(show);
@@ -117,7 +125,7 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         }
         auto planned = PlanItem(item, launcherProgram);
         if (planned.error) {
-            show("Error: " + ErrorDescription(*planned.error));
+            show(Localized(kErrorMessage, {ErrorDescription(*planned.error)}));
             continue;
         }
         planned.plan.environment.push_back(LauncherRunMark());
@@ -131,7 +139,7 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         const auto options = record.masked ? kLaunchAndHide : kLaunchPlain;
         const auto launched = StartPlannedLaunch(planned.plan, item, options);
         if (!launched) {
-            show("Error: " + ErrorDescription(*launched.error));
+            show(Localized(kErrorMessage, {ErrorDescription(*launched.error)}));
         }
     }
     return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text_language.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,16 +14,25 @@ using ShowMessage = std::function<void(const std::string& text)>;
 // Writes one line of text, without its line end.
 using WriteLine = std::function<void(const std::string& line)>;
 
-inline constexpr const char* kItemFileMissingMessage =
-    "Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer l'Assistant de configuration.";
+inline constexpr LocalizedText kItemFileMissingMessage{
+    "File 'lunavel.xql' not found! Please run the setup wizard (again).",
+    "Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer l'Assistant de configuration."};
+
+// %1: why the item file cannot be read, or why an item cannot be launched.
+inline constexpr LocalizedText kErrorMessage{"Error: %1", "Erreur : %1"};
+
+// %1: the reader's text, with its line and column.
+inline constexpr LocalizedText kXmlErrorMessage{"XML error: %1", "Erreur XML : %1"};
 
 // Set in the environment of every program a launcher run starts, and so of everything those
 // start in turn, whatever wrapper stands between.
 inline constexpr const char* kLauncherRunVariable = "LNVLAUNCHER_RUN";
 
-inline constexpr const char* kStartedByLauncherRunMessage =
+inline constexpr LocalizedText kStartedByLauncherRunMessage{
     "Error: lnvlauncher was started by a program that lnvlauncher opened; it does not open the "
-    "list again. Remove the item of the list that starts it.";
+    "list again. Remove the item of the list that starts it.",
+    "Erreur : lnvlauncher a été lancé par un programme que lnvlauncher a ouvert ; il n'ouvre pas "
+    "la liste une seconde fois. Retirez de la liste l'élément qui le lance."};
 
 // Whether this process descends from a launcher run and is not a command a person typed at a
 // terminal: a launcher run that starts a launcher, directly or through a wrapper, would start
@@ -32,6 +43,10 @@ bool StartedByLauncherRun();
 // `launcherProgram` is the launcher's own executable: an item that would start it again is
 // refused, and the helper that hides windows is looked for beside it. Returns the exit status.
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram);
+
+// The person's language for every message and reason, from the locale: the texts of the launcher
+// and of the shared library, and the system's own reasons.
+void UsePersonsLanguage();
 
 // Prints what RunLauncher would start, exactly one line per item, and starts nothing.
 int DryRun(const WriteLine& out, const WriteLine& err,

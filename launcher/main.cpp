@@ -10,7 +10,9 @@
 
 namespace {
 
-// Through stdio rather than iostream, whose set-up would cost every login a fifth of a millisecond.
+// In English, as the output of --dry-run: both are for terminals and scripts, not for the person
+// at login. Through stdio rather than iostream, whose set-up would cost every login a fifth of a
+// millisecond.
 constexpr const char* kUsage = R"(Usage: lnvlauncher [--dry-run | --help | --version]
 
 Opens every application of Lunavel's list, in order, then quits.
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         return lunavel::DryRun([](const std::string& line) { PrintLine(stdout, line); },
                                [](const std::string& line) { PrintLine(stderr, line); }, self);
     }
+    lunavel::UsePersonsLanguage();
     return lunavel::RunLauncher(
         [&self](const std::string& text) { lunavel::ShowLauncherMessage(self, text); }, self);
 }

@@ -157,14 +157,17 @@ TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
         std::string duplicate;
         std::string onlyApps;
         std::string backslash;
+        const char* folder; // the reason the details give for a folder
     } languages[] = {
         {"fr_FR.UTF-8", "Désolé, un élément identique est déjà présent !",
          "Désolé, seules les applications sont acceptées !",
          "Désolé, le chemin de cet élément contient une barre oblique inversée (\\), qui ne peut "
-         "pas être enregistrée."},
+         "pas être enregistrée.",
+         "c'est un dossier"},
         {"en_GB.UTF-8", "Sorry, an identical item is already present!",
          "Sorry, only apps are accepted!",
-         "Sorry, the path of this item holds a backslash (\\), which cannot be saved."},
+         "Sorry, the path of this item holds a backslash (\\), which cannot be saved.",
+         "it is a folder"},
     };
     for (const auto& language : languages) {
         SCOPED_TRACE(language.locale);
@@ -188,7 +191,8 @@ TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
         const QString notApplications = answer.answered().at(1).texts.value(1);
         EXPECT_EQ(notApplications.count(u'\n'), 1) << notApplications.toStdString();
         EXPECT_TRUE(notApplications.contains(QStringLiteral("notes.txt")));
-        EXPECT_TRUE(notApplications.contains(QStringLiteral("it is a folder")));
+        EXPECT_TRUE(notApplications.contains(QString::fromUtf8(language.folder)))
+            << notApplications.toStdString();
         EXPECT_TRUE(std::ranges::all_of(answer.answered(), &ModalRecord::plainText));
         EXPECT_EQ(Rows(),
                   (std::vector<Row>{{"Some App", "Application", listed, false},

@@ -2,9 +2,11 @@
 #include "launcher_run.h"
 #include "process_spawn.h"
 #include "support/fixtures.h"
+#include "support/language.h"
 #include "system_services.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -70,23 +72,116 @@ TEST_F(LauncherProgram, LeavesToTheSessionWhatItStartsItself) {
     EXPECT_EQ(NamesInStartOrder(marker, 1), std::vector<std::string>{"editor"});
 }
 
-TEST_F(LauncherProgram, WithoutADisplayMessagesGoToStandardError) {
-    const auto missing = RunProgram({LUNAVEL_LNVLAUNCHER});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "lnvlauncher: Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer "
-                           "l'Assistant de configuration.\n");
+// A launcher run in a fresh home, and what it says there in each language.
+struct MessageCase {
+    const char* what;
+    std::function<void(TempHome&)> arrange;
+    int status;
+    std::function<std::string(const TempHome&)> english;
+    std::function<std::string(const TempHome&)> french;
+};
 
-    ASSERT_TRUE(WriteItemFile({{"gone", "/lunavel/gone.desktop", true}}));
-    const auto failed = RunProgram({LUNAVEL_LNVLAUNCHER});
-    EXPECT_EQ(failed.status, 0);
-    EXPECT_EQ(failed.err, "lnvlauncher: Error: \"/lunavel/gone.desktop\" does not exist; it may "
-                          "have been moved or uninstalled.\n");
+// Each language's locale names, as LANG gives them at login.
+struct LocaleCase {
+    const char* lang;
+    bool french;
+};
+
+// Without a display, messages go to standard error, in the locale's language.
+TEST(LauncherMessages, SpeakTheLocalesLanguage) {
+    const auto itemFile = [](const TempHome& h) { return h.itemFile().string(); };
+    const std::vector<MessageCase> cases{
+        {"no list", [](TempHome&) {}, 1,
+         [](const TempHome&) {
+             return "File 'lunavel.xql' not found! Please run the setup wizard (again).";
+         },
+         [](const TempHome&) {
+             return "Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer l'Assistant de "
+                    "configuration.";
+         }},
+        {"a folder as list", [](TempHome& h) { std::filesystem::create_directories(h.itemFile()); },
+         1,
+         [&](const TempHome& h) {
+             return "Error: cannot read " + itemFile(h) + ": it is a folder, not a file";
+         },
+         [&](const TempHome& h) {
+             return "Erreur : impossible de lire " + itemFile(h) +
+                    " : c'est un dossier, pas un fichier";
+         }},
+        {"a broken list", [](TempHome& h) { WriteFile(h.itemFile(), "<apps><app></apps>"); }, 0,
+         [](const TempHome&) { return "XML error: Start-end tags mismatch (line 1, column 14)"; },
+         [](const TempHome&) {
+             return "Erreur XML : Balises ouvrante et fermante différentes (ligne 1, colonne 14)";
+         }},
+        {"an item gone",
+         [](TempHome&) {
+             ASSERT_TRUE(WriteItemFile({{"gone", "/lunavel/gone.desktop", true}}));
+         },
+         0,
+         [](const TempHome&) {
+             return "Error: \"/lunavel/gone.desktop\" does not exist; it may have been moved or "
+                    "uninstalled.";
+         },
+         [](const TempHome&) {
+             return "Erreur : \"/lunavel/gone.desktop\" n'existe pas ; il a peut-être été "
+                    "déplacé ou désinstallé.";
+         }},
+        {"started by a launcher run",
+         [](TempHome& h) {
+             ASSERT_TRUE(WriteItemFile({{"sh", "/bin/sh", false}}));
+             h.setEnv(kLauncherRunVariable, "1");
+         },
+         1,
+         [](const TempHome&) {
+             return "Error: lnvlauncher was started by a program that lnvlauncher opened; it "
+                    "does not open the list again. Remove the item of the list that starts it.";
+         },
+         [](const TempHome&) {
+             return "Erreur : lnvlauncher a été lancé par un programme que lnvlauncher a ouvert ; "
+                    "il n'ouvre pas la liste une seconde fois. Retirez de la liste l'élément qui "
+                    "le lance.";
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const auto& locale : {LocaleCase{"C.UTF-8", false}, LocaleCase{"fr_FR.UTF-8", true},
+                                   LocaleCase{"fr_CA", true}, LocaleCase{"en_GB.UTF-8", false}}) {
+            SCOPED_TRACE(std::string(c.what) + " in " + locale.lang);
+            TempHome home;
+            home.setEnv("LANG", locale.lang);
+            c.arrange(home);
+            const auto run = RunProgram({LUNAVEL_LNVLAUNCHER});
+            EXPECT_EQ(run.status, c.status);
+            EXPECT_EQ(run.err,
+                      "lnvlauncher: " + (locale.french ? c.french : c.english)(home) + "\n");
+        }
+    }
+}
+
+// The system's own reasons come in the locale's language too.
+TEST(LauncherMessages, GiveTheSystemsReasonsInTheLocalesLanguage) {
+    if (!FrenchLocaleCompiled()) {
+        GTEST_SKIP() << kNoFrenchLocale;
+    }
+    TempHome home;
+    const auto item = (home.root() / "not-a-program").string();
+    WriteFile(item, "neither ELF nor a script");
+    std::filesystem::permissions(item, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(WriteItemFile({{"broken", item, false}}));
+    home.setEnv("LANG", kFrenchLocale);
+    EXPECT_EQ(RunProgram({LUNAVEL_LNVLAUNCHER}).err, "lnvlauncher: Erreur : \"" + item +
+                                                         "\" n'a pas pu être démarré : " + item +
+                                                         " : Erreur de format pour exec().\n");
+    home.setEnv("LANG", "C.UTF-8");
+    EXPECT_EQ(RunProgram({LUNAVEL_LNVLAUNCHER}).err, "lnvlauncher: Error: \"" + item +
+                                                         "\" could not be started: " + item +
+                                                         ": Exec format error.\n");
 }
 
 TEST_F(LauncherProgram, CommandLineOptions) {
     const auto version = RunProgram({LUNAVEL_LNVLAUNCHER, "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(version.out.starts_with("lnvlauncher " LUNAVEL_VERSION "\nLicense GPL-3.0-or-later"))
+    EXPECT_TRUE(
+        version.out.starts_with("lnvlauncher " LUNAVEL_VERSION "\nLicense GPL-3.0-or-later"))
         << version.out;
 
     const auto help = RunProgram({LUNAVEL_LNVLAUNCHER, "--help"});
@@ -97,10 +192,13 @@ TEST_F(LauncherProgram, CommandLineOptions) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("unknown option"), std::string::npos);
 
-    ASSERT_TRUE(WriteItemFile({{"sh", "/bin/sh", false}}));
+    ASSERT_TRUE(WriteItemFile({{"sh", "/bin/sh", false}, {"gone", "/lunavel/gone", false}}));
+    // For terminals and scripts: English whatever the locale.
+    home_.setEnv("LANG", "fr_FR.UTF-8");
     const auto dry = RunProgram({LUNAVEL_LNVLAUNCHER, "--dry-run"});
     EXPECT_EQ(dry.status, 0);
-    EXPECT_EQ(dry.out, "'/bin/sh'\n");
+    EXPECT_EQ(dry.out, "'/bin/sh'\nError: \"/lunavel/gone\" does not exist; it may have been "
+                       "moved or uninstalled.\n");
 }
 
 // How many lines of the file hold the text.

@@ -85,9 +85,8 @@ TEST_F(LauncherRun, AFailureIsShownAndTheNextItemWaitsForIt) {
 
 TEST_F(LauncherRun, MessagesForTheItemFileOutcomes) {
     EXPECT_EQ(Run(), 1) << "no item file: nothing to do, and no process left behind";
-    EXPECT_EQ(messages_,
-              std::vector<std::string>{"Fichier 'lunavel.xql' non trouvé ! Veuillez (re)lancer "
-                                       "l'Assistant de configuration."});
+    EXPECT_EQ(messages_, std::vector<std::string>{"File 'lunavel.xql' not found! Please run the "
+                                                  "setup wizard (again)."});
 
     messages_.clear();
     WriteFile(home_.itemFile(), "<apps><app path='/bin/true'></apps>");
@@ -130,7 +129,8 @@ TEST_F(LauncherRun, ItemsCarryTheMarkOfTheRunAndAMarkedLauncherOpensNothing) {
     std::filesystem::remove(marker());
     home_.setEnv(kLauncherRunVariable, "1");
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(messages_, std::vector<std::string>{kStartedByLauncherRunMessage});
+    EXPECT_EQ(messages_,
+              std::vector<std::string>{std::string(kStartedByLauncherRunMessage.english)});
     std::string out;
     std::string err;
     EXPECT_EQ(DryRunLines(out, err), 0) << "a dry run starts nothing";

@@ -1,5 +1,7 @@
 #include "desktop_entry.h"
 
+#include "text_language.h"
+
 namespace lunavel {
 namespace {
 
@@ -279,13 +281,14 @@ ExecSplit SplitExecLine(std::string_view exec) {
         }
     }
     if (quoted) {
-        return {{}, "a double quote is not closed"};
+        return {{},
+                Localized({"a double quote is not closed", "un guillemet double n'est pas fermé"})};
     }
     if (inWord) {
         split.words.push_back(std::move(word));
     }
     if (split.words.empty()) {
-        split.error = "it is empty";
+        split.error = Localized({"it is empty", "elle est vide"});
     }
     return split;
 }
@@ -330,7 +333,9 @@ ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
                 continue;
             }
             if (i + 1 == word.size()) {
-                return {{}, "a '%' ends the word \"" + word + "\""};
+                return {{},
+                        Localized({"a '%' ends the word \"%1\"", "un '%' termine le mot \"%1\""},
+                                  {word})};
             }
             const char code = word[++i];
             if (IsVanishingCode(code) || code == 'i') {
@@ -348,7 +353,9 @@ ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
                 expanded += context.entryPath;
                 break;
             default:
-                return {{}, std::string("unknown field code %") + code};
+                return {{},
+                        Localized({"unknown field code %%1", "code de champ inconnu %%1"},
+                                  {std::string_view(&code, 1)})};
             }
         }
         if (!onlyVanishing) {
@@ -356,7 +363,7 @@ ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
         }
     }
     if (command.argv.empty()) {
-        command.error = "it names no program";
+        command.error = Localized({"it names no program", "elle ne nomme aucun programme"});
     }
     return command;
 }

@@ -4,6 +4,7 @@
 #include "process_spawn.h"
 #include "system_services.h"
 #include "text.h"
+#include "text_language.h"
 #include "window_hiding.h"
 
 #include <algorithm>
@@ -50,7 +51,9 @@ std::optional<LaunchError> CheckItemFile(const std::filesystem::path& item) {
     }
     if (!S_ISREG(info.st_mode)) {
         return Error(LaunchError::Kind::NotApplication, item,
-                     S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file");
+                     S_ISDIR(info.st_mode) ? Localized({"it is a folder", "c'est un dossier"})
+                                           : Localized({"it is not a regular file",
+                                                        "ce n'est pas un fichier ordinaire"}));
     }
     return std::nullopt;
 }
@@ -68,13 +71,20 @@ LoadedEntry LoadApplicationEntry(const std::filesystem::path& item) {
     auto entry = DesktopEntry::Parse(contents.text);
     if (!entry.hasGroup()) {
         return {{},
-                Error(LaunchError::Kind::NotApplication, item, "it has no [Desktop Entry] group")};
+                Error(LaunchError::Kind::NotApplication, item,
+                      Localized({"it has no [Desktop Entry] group",
+                                 "il n'a pas de groupe [Desktop Entry]"}))};
     }
     if (entry.string("Type") != "Application") {
-        return {{}, Error(LaunchError::Kind::NotApplication, item, "its Type is not Application")};
+        return {
+            {},
+            Error(LaunchError::Kind::NotApplication, item,
+                  Localized({"its Type is not Application", "son Type n'est pas Application"}))};
     }
     if (entry.string("Exec").empty()) {
-        return {{}, Error(LaunchError::Kind::NotApplication, item, "it has no Exec line")};
+        return {{},
+                Error(LaunchError::Kind::NotApplication, item,
+                      Localized({"it has no Exec line", "il n'a pas de ligne Exec"}))};
     }
     const auto tryExec = entry.string("TryExec");
     if (IsRelativePath(tryExec)) {
@@ -99,7 +109,8 @@ std::optional<LaunchError> CheckWorkingFolder(const std::filesystem::path& item,
                      missing ? std::string{} : ErrnoText(errno));
     }
     if (!S_ISDIR(info.st_mode)) {
-        return Error(LaunchError::Kind::WorkingFolder, item, folder, "it is not a folder");
+        return Error(LaunchError::Kind::WorkingFolder, item, folder,
+                     Localized({"it is not a folder", "ce n'est pas un dossier"}));
     }
     if (::access(folder.c_str(), X_OK) != 0) {
         return Error(LaunchError::Kind::WorkingFolder, item, folder, ErrnoText(errno));
@@ -224,8 +235,8 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
         ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(), argv.data(),
                       environment.empty() ? environ : environment.data());
     if (error != 0) {
-        return {-1, Error(LaunchError::Kind::ExecFailed, item,
-                          plan.program.string() + ": " + ErrnoText(error))};
+        return {-1, Error(LaunchError::Kind::ExecFailed, item, plan.program.string(),
+                          ErrnoText(error))};
     }
     if (AsksToHide(options)) {
         HideWindowsOf(pid);
@@ -247,35 +258,50 @@ bool IsApplication(const std::filesystem::path& item) {
 
 std::string ErrorDescription(const LaunchError& error) {
     const auto item = "\"" + error.path + "\"";
+    const auto say = [&](const LocalizedText& text) {
+        return Localized(text, {item, error.detail, error.reason});
+    };
     switch (error.kind) {
     case LaunchError::Kind::EmptyPath:
-        return "The item has no path; add the application again.";
+        return say({"The item has no path; add the application again.",
+                    "L'élément n'a pas de chemin ; ajoutez de nouveau l'application."});
     case LaunchError::Kind::NotFound:
-        return item + " does not exist; it may have been moved or uninstalled.";
+        return say({"%1 does not exist; it may have been moved or uninstalled.",
+                    "%1 n'existe pas ; il a peut-être été déplacé ou désinstallé."});
     case LaunchError::Kind::Unreadable:
-        return item + " cannot be read: " + error.detail + ".";
+        return say({"%1 cannot be read: %2.", "%1 ne peut pas être lu : %2."});
     case LaunchError::Kind::NotApplication:
-        return item + " is not an application: " + error.detail + ".";
+        return say({"%1 is not an application: %2.", "%1 n'est pas une application : %2."});
     case LaunchError::Kind::NotExecutable:
-        return item + " is not executable: it lacks the permission to run.";
+        return say({"%1 is not executable: it lacks the permission to run.",
+                    "%1 n'est pas exécutable : il n'a pas la permission de s'exécuter."});
     case LaunchError::Kind::InvalidExec:
-        return item + " has an invalid Exec line: " + error.detail + ".";
+        return say({"%1 has an invalid Exec line: %2.", "%1 a une ligne Exec invalide : %2."});
     case LaunchError::Kind::ProgramNotFound:
-        return item + " needs the program \"" + error.detail + "\", which is not installed.";
+        return say({"%1 needs the program \"%2\", which is not installed.",
+                    "%1 a besoin du programme \"%2\", qui n'est pas installé."});
     case LaunchError::Kind::WorkingFolder:
-        return item + " starts in the folder \"" + error.detail + "\", which " +
-               (error.reason.empty() ? "does not exist." : "cannot be used: " + error.reason + ".");
+        return error.reason.empty()
+                   ? say({"%1 starts in the folder \"%2\", which does not exist.",
+                          "%1 démarre dans le dossier \"%2\", qui n'existe pas."})
+                   : say({"%1 starts in the folder \"%2\", which cannot be used: %3.",
+                          "%1 démarre dans le dossier \"%2\", qui est inutilisable : %3."});
     case LaunchError::Kind::RelativePath:
         return error.detail.empty()
-                   ? item + " is not an absolute path; add the application again."
-                   : item + " names \"" + error.detail +
-                         "\", which is not an absolute path; only absolute paths are used.";
+                   ? say({"%1 is not an absolute path; add the application again.",
+                          "%1 n'est pas un chemin absolu ; ajoutez de nouveau l'application."})
+                   : say({"%1 names \"%2\", which is not an absolute path; only absolute paths "
+                          "are used.",
+                          "%1 désigne \"%2\", qui n'est pas un chemin absolu ; seuls les chemins "
+                          "absolus sont utilisés."});
     case LaunchError::Kind::ExecFailed:
-        return item + " could not be started: " + error.detail + ".";
+        return say({"%1 could not be started: %2: %3.", "%1 n'a pas pu être démarré : %2 : %3."});
     case LaunchError::Kind::IsLauncher:
-        return item + " is Lunavel's own launcher; it is not started again.";
+        return say(
+            {"%1 is Lunavel's own launcher; it is not started again.",
+             "%1 est le lanceur de Lunavel lui-même ; il n'est pas lancé une seconde fois."});
     }
-    return item + " could not be opened.";
+    return say({"%1 could not be opened.", "%1 n'a pas pu être ouvert."});
 }
 
 } // namespace lunavel

@@ -6,6 +6,7 @@
 #include "item_file.h"
 #include "system_services.h"
 #include "takeover_record.h"
+#include "text_language.h"
 #include "xdg_dirs.h"
 
 #include <cerrno>
@@ -35,8 +36,10 @@ Status AddFolder(const std::filesystem::path& folder, AutostartFiles& files) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return Status::Ok();
         }
-        return Status::Failure("The autostart folder " + Quoted(folder) +
-                               " cannot be read: " + ErrnoText(errno) + ".");
+        return Status::Failure(Localized({"The autostart folder %1 cannot be read: %2.",
+                                          "Le dossier de démarrage automatique %1 ne peut pas "
+                                          "être lu : %2."},
+                                         {Quoted(folder), ErrnoText(errno)}));
     }
     while (const dirent* entry = ::readdir(entries.get())) {
         const std::string_view name(entry->d_name);
@@ -73,8 +76,7 @@ bool Fail(LoginItemsList& list, LoginItemsStatus status, std::string detail) {
 
 bool HasUserFolder(LoginItemsList& list) {
     return list.source().userFolder ||
-           Fail(list, kLoginItemsNoUserFolder,
-                "The autostart folder cannot be found: neither XDG_CONFIG_HOME nor HOME is set.");
+           Fail(list, kLoginItemsNoUserFolder, Localized(kNoAutostartFolderText));
 }
 
 std::optional<std::string> ReadEntryText(LoginItemsList& list, const std::filesystem::path& file) {
@@ -83,13 +85,15 @@ std::optional<std::string> ReadEntryText(LoginItemsList& list, const std::filesy
     case FileContents::Kind::Ok:
         return std::move(contents.text);
     case FileContents::Kind::Missing:
-        Fail(list, kLoginItemsEntryUnreadable, Quoted(file) + " does not exist any more.");
+        Fail(list, kLoginItemsEntryUnreadable,
+             Localized({"%1 does not exist any more.", "%1 n'existe plus."}, {Quoted(file)}));
         return std::nullopt;
     case FileContents::Kind::Failed:
         break;
     }
     Fail(list, kLoginItemsEntryUnreadable,
-         Quoted(file) + " cannot be read: " + contents.error + ".");
+         Localized({"%1 cannot be read: %2.", "%1 ne peut pas être lu : %2."},
+                   {Quoted(file), contents.error}));
     return std::nullopt;
 }
 
@@ -97,8 +101,10 @@ std::optional<std::filesystem::path> CopyPath(LoginItemsList& list, const LoginI
     const auto& dataHome = list.source().dataHome;
     if (!dataHome) {
         Fail(list, kLoginItemsNoDataFolder,
-             "There is no folder to keep " + Quoted(item.file) +
-                 " in: neither XDG_DATA_HOME nor HOME is set.");
+             Localized({"There is no folder to keep %1 in: neither XDG_DATA_HOME nor HOME is set.",
+                        "Il n'y a aucun dossier où garder %1 : ni XDG_DATA_HOME ni HOME n'est "
+                        "défini."},
+                       {Quoted(item.file)}));
         return std::nullopt;
     }
     return *dataHome / "lunavel" / "autostart" / item.name;
@@ -110,13 +116,19 @@ bool IsStorable(LoginItemsList& list, const std::filesystem::path& path) {
         return true;
     case PathFault::Backslash:
         return Fail(list, kLoginItemsPathNotStorable,
-                    Quoted(path) + " holds a backslash, which Lunavel's list cannot keep.");
+                    Localized({"%1 holds a backslash, which Lunavel's list cannot keep.",
+                               "%1 contient une barre oblique inverse, que la liste de Lunavel "
+                               "ne peut pas garder."},
+                              {Quoted(path)}));
     case PathFault::NonXmlCharacter:
         break;
     }
     return Fail(list, kLoginItemsPathCharacterNotStorable,
-                Quoted(path) + " holds a character that Lunavel's list cannot keep, such as a "
-                               "control character.");
+                Localized({"%1 holds a character that Lunavel's list cannot keep, such as a "
+                           "control character.",
+                           "%1 contient un caractère que la liste de Lunavel ne peut pas garder, "
+                           "comme un caractère de contrôle."},
+                          {Quoted(path)}));
 }
 
 // The user's entry as it is now, kept under the data folder and on disk before anything relies on
@@ -135,7 +147,9 @@ std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list,
     if (const auto written = ReplaceFileAtomically(*copy, *text, Flush::ToDisk, Links::Replace);
         !written) {
         Fail(list, kLoginItemsCopyFailed,
-             "A copy of " + Quoted(item.file) + " cannot be kept: " + written.error() + ".");
+             Localized({"A copy of %1 cannot be kept: %2.",
+                        "Une copie de %1 ne peut pas être gardée : %2."},
+                       {Quoted(item.file), written.error()}));
         return std::nullopt;
     }
     return copy;
@@ -158,7 +172,9 @@ void WriteHidden(LoginItemsList& list, const std::filesystem::path& from,
             ReplaceFileAtomically(to, TurnedOffText(*text), Flush::ToDisk, Links::Replace);
         !written) {
         Fail(list, kLoginItemsHideFailed,
-             Quoted(to) + " cannot be written to turn the entry off: " + written.error() + ".");
+             Localized({"%1 cannot be written to turn the entry off: %2.",
+                        "%1 ne peut pas être écrit pour désactiver l'entrée : %2."},
+                       {Quoted(to), written.error()}));
         return;
     }
     list.setOutcome(kLoginItemsOk);
@@ -167,8 +183,9 @@ void WriteHidden(LoginItemsList& list, const std::filesystem::path& from,
 bool Recorded(LoginItemsList& list, TurnedOff how, const LoginItem& item) {
     const auto recorded = RecordTurnedOff(list.source(), how, item.name);
     return recorded || Fail(list, kLoginItemsRecordFailed,
-                            "What turns " + Quoted(item.file) +
-                                " off cannot be recorded: " + recorded.error() + ".");
+                            Localized({"What turns %1 off cannot be recorded: %2.",
+                                       "Ce qui désactive %1 ne peut pas être enregistré : %2."},
+                                      {Quoted(item.file), recorded.error()}));
 }
 
 void RemoveUserEntry(LoginItemsList& list, const LoginItem& item) {
@@ -187,7 +204,8 @@ void RemoveUserEntry(LoginItemsList& list, const LoginItem& item) {
     }
     if (::unlink(item.file.c_str()) != 0 && errno != ENOENT) {
         Fail(list, kLoginItemsDeleteFailed,
-             Quoted(item.file) + " cannot be deleted: " + ErrnoText(errno) + ".");
+             Localized({"%1 cannot be deleted: %2.", "%1 ne peut pas être supprimé : %2."},
+                       {Quoted(item.file), ErrnoText(errno)}));
         return;
     }
     list.setOutcome(kLoginItemsOk);
@@ -290,7 +308,8 @@ void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
     }
     std::error_code ignored;
     if (!std::filesystem::exists(file, ignored)) {
-        Fail(list, kLoginItemsFileMissing, Quoted(file) + " does not exist.");
+        Fail(list, kLoginItemsFileMissing,
+             Localized({"%1 does not exist.", "%1 n'existe pas."}, {Quoted(file)}));
         return;
     }
     const auto planned = PlanLaunch(file);
@@ -307,7 +326,8 @@ void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
         Links::Replace);
     if (!written) {
         Fail(list, kLoginItemsWriteFailed,
-             Quoted(entry) + " cannot be written: " + written.error() + ".");
+             Localized({"%1 cannot be written: %2.", "%1 ne peut pas être écrit : %2."},
+                       {Quoted(entry), written.error()}));
         return;
     }
     list.setOutcome(kLoginItemsOk);

@@ -3,6 +3,7 @@
 #include "file_io.h"
 #include "system_services.h"
 #include "text.h"
+#include "text_language.h"
 #include "xdg_dirs.h"
 
 #include <algorithm>
@@ -72,20 +73,24 @@ Status Start(const LaunchPlan& plan, const std::string& what, const ProgramStart
 Status OpenAutostartFolder(const ProgramStarted& started) {
     const auto configHome = ConfigHome();
     if (!configHome) {
-        return Status::Failure(
-            "The autostart folder cannot be found: neither XDG_CONFIG_HOME nor HOME is set.");
+        return Status::Failure(Localized(kNoAutostartFolderText));
     }
     const auto folder = *configHome / "autostart";
     const auto opener = FindProgram("xdg-open");
     if (!opener) {
-        return Status::Failure("No startup-applications tool is installed, nor xdg-open to show "
-                               "the autostart folder \"" +
-                               folder.string() + "\".");
+        return Status::Failure(Localized(
+            {"No startup-applications tool is installed, nor xdg-open to show the autostart "
+             "folder \"%1\".",
+             "Aucun outil des applications au démarrage n'est installé, ni xdg-open pour montrer "
+             "le dossier de démarrage automatique \"%1\"."},
+            {folder.string()}));
     }
     // A fresh account has no autostart folder yet; the file manager needs one to show.
     if (const auto created = CreatePrivateFolders(folder); !created) {
-        return Status::Failure("The autostart folder \"" + folder.string() +
-                               "\" cannot be created: " + created.error() + ".");
+        return Status::Failure(Localized({"The autostart folder \"%1\" cannot be created: %2.",
+                                          "Le dossier de démarrage automatique \"%1\" ne peut "
+                                          "pas être créé : %2."},
+                                         {folder.string(), created.error()}));
     }
     return Start({*opener, {"xdg-open", folder.string()}, {}, {}}, folder.string(), started);
 }

@@ -5,6 +5,8 @@
 #include "file_io.h"
 #include "takeover_record.h"
 #include "text.h"
+#include "text_language.h"
+#include "xdg_dirs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,8 +81,11 @@ std::optional<TakeoverRecord> ReadRecord(const LoginItemsList::Source& source) {
 Status WriteRecord(const LoginItemsList::Source& source, const TakeoverRecord& record) {
     const auto path = RecordPath(source);
     if (!path) {
-        return Status::Failure("There is no folder to keep Lunavel's record in: neither "
-                               "XDG_DATA_HOME nor HOME is set.");
+        return Status::Failure(
+            Localized({"There is no folder to keep Lunavel's record in: neither XDG_DATA_HOME "
+                       "nor HOME is set.",
+                       "Il n'y a aucun dossier où garder le relevé de Lunavel : ni XDG_DATA_HOME "
+                       "ni HOME n'est défini."}));
     }
     return ReplaceFileAtomically(*path, TakeoverRecordText(record), Flush::ToDisk, Links::Replace);
 }
@@ -104,7 +109,9 @@ bool Exists(const std::filesystem::path& file) {
 
 Status RemoveFile(const std::filesystem::path& file) {
     if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
-        return Status::Failure(file.string() + " cannot be deleted: " + ErrnoText(errno) + ".");
+        return Status::Failure(
+            Localized({"%1 cannot be deleted: %2.", "%1 ne peut pas être supprimé : %2."},
+                      {file.string(), ErrnoText(errno)}));
     }
     return Status::Ok();
 }
@@ -114,9 +121,13 @@ Status RestoreFromCopy(const LoginItemsList::Source& source, const std::filesyst
     const auto copy = *source.dataHome / "lunavel" / "autostart" / name;
     const auto text = ReadWholeFile(copy, kMaxDesktopEntryBytes);
     if (text.kind != FileContents::Kind::Ok) {
-        return Status::Failure("The copy " + copy.string() + " of " + entry.string() +
-                               " cannot be read" +
-                               (text.error.empty() ? std::string(".") : ": " + text.error + "."));
+        return Status::Failure(text.error.empty()
+                                   ? Localized({"The copy %1 of %2 cannot be read.",
+                                                "La copie %1 de %2 ne peut pas être lue."},
+                                               {copy.string(), entry.string()})
+                                   : Localized({"The copy %1 of %2 cannot be read: %3.",
+                                                "La copie %1 de %2 ne peut pas être lue : %3."},
+                                               {copy.string(), entry.string(), text.error}));
     }
     return ReplaceFileAtomically(entry, text.text, Flush::ToDisk, Links::Replace);
 }
@@ -132,8 +143,10 @@ Status GiveBackEntry(const LoginItemsList::Source& source, TurnedOff how, const 
         return RemoveFile(entry);
     }
     if (!source.dataHome) {
-        return Status::Failure("The copy of " + entry.string() +
-                               " cannot be found: neither XDG_DATA_HOME nor HOME is set.");
+        return Status::Failure(
+            Localized({"The copy of %1 cannot be found: neither XDG_DATA_HOME nor HOME is set.",
+                       "La copie de %1 est introuvable : ni XDG_DATA_HOME ni HOME n'est défini."},
+                      {entry.string()}));
     }
     return RestoreFromCopy(source, entry, name);
 }
@@ -232,8 +245,7 @@ Status GiveBackToDesktop() {
     const auto list = OpenLoginItemsList();
     const auto& source = list.source();
     if (!source.userFolder) {
-        return Status::Failure(
-            "The autostart folder cannot be found: neither XDG_CONFIG_HOME nor HOME is set.");
+        return Status::Failure(Localized(kNoAutostartFolderText));
     }
     const auto record = ReadRecord(source).value_or(TakeoverRecord{});
     std::string failures;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text_language.h"
+
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -13,5 +15,11 @@ std::optional<std::filesystem::path> ConfigHome();
 std::optional<std::filesystem::path> DataHome();
 std::vector<std::filesystem::path> ConfigDirs();
 std::vector<std::filesystem::path> DataDirs();
+
+// Why there is no autostart folder, when ConfigHome() gives none.
+inline constexpr LocalizedText kNoAutostartFolderText{
+    "The autostart folder cannot be found: neither XDG_CONFIG_HOME nor HOME is set.",
+    "Le dossier de démarrage automatique est introuvable : ni XDG_CONFIG_HOME ni HOME n'est "
+    "défini."};
 
 } // namespace lunavel

@@ -38,7 +38,7 @@ struct LaunchError {
     Kind kind = Kind::NotFound;
     std::string path;   // the item
     std::string detail; // what the kind alone does not say: a program, a folder, a reason
-    std::string reason; // with WorkingFolder: why the folder cannot be used; empty when missing
+    std::string reason; // why the folder (WorkingFolder, empty when missing) or program cannot run
 };
 
 // What starting an item runs: never a shell line, always a program and its words.

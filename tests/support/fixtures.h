@@ -12,8 +12,8 @@
 
 namespace lunavel::test {
 
-// A temporary HOME with its own XDG folders, set in the environment for the life of the object
-// and removed afterwards, so that no test touches the real user's files.
+// A temporary HOME with its own XDG folders and an English locale, set in the environment for the
+// life of the object and removed afterwards, so that no test touches the real user's files.
 class TempHome {
 public:
     TempHome();

@@ -26,4 +26,8 @@ bool IsFrenchLocale(std::string_view locale) {
     return false;
 }
 
+TextLanguage LocaleTextLanguage() {
+    return IsFrenchLocale(LocaleProbe()) ? TextLanguage::French : TextLanguage::English;
+}
+
 } // namespace lunavel

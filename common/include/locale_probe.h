@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text_language.h"
+
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,8 @@ std::string LocaleProbe();
 
 // French when the locale text holds "fr" anywhere, in any letter case: fr_FR, fr_CA, en_FR.
 bool IsFrenchLocale(std::string_view locale);
+
+// The language of the user's locale by the rule above: French or English.
+TextLanguage LocaleTextLanguage();
 
 } // namespace lunavel
