@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <fcntl.h>
 #include <libintl.h>
+#include <locale.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,8 +53,31 @@ bool SystemTextsInUtf8() {
 
 } // namespace
 
+namespace {
+
+// The launcher leaves its locale as C: loading the person's costs more than a launch. Its reasons
+// come from a locale made from the environment then, on the failure path alone.
+std::optional<std::string> ReasonInPersonsLocale(int error) {
+    const char* current = std::setlocale(LC_MESSAGES, nullptr);
+    if (current == nullptr || std::strcmp(current, "C") != 0) {
+        return std::nullopt;
+    }
+    const locale_t person = ::newlocale(LC_MESSAGES_MASK, "", nullptr);
+    if (person == nullptr) {
+        return std::nullopt;
+    }
+    std::string text = ::strerror_l(error, person);
+    ::freelocale(person);
+    return text;
+}
+
+} // namespace
+
 std::string ErrnoText(int error) {
     [[maybe_unused]] static const bool utf8 = SystemTextsInUtf8();
+    if (auto text = ReasonInPersonsLocale(error)) {
+        return std::move(*text);
+    }
     // strerror_r, unlike strerror, is safe on any thread; both follow LC_MESSAGES.
     char buffer[256] = {};
     const char* text = TextOf(::strerror_r(error, buffer, sizeof buffer), buffer);

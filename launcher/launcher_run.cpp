@@ -6,7 +6,6 @@
 #include "system_services.h"
 #include "text.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
@@ -102,8 +101,8 @@ bool StartedByLauncherRun() {
 }
 
 void UsePersonsLanguage() {
-    // LC_MESSAGES alone: the rest of the locale would change how the launcher reads its files.
-    std::setlocale(LC_MESSAGES, "");
+    // The locale itself is not loaded: that costs more than a launch, and ErrnoText finds the
+    // person's reasons without it.
     SetTextLanguage(LocaleTextLanguage());
 }
 

@@ -45,7 +45,7 @@ bool StartedByLauncherRun();
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram);
 
 // The person's language for every message and reason, from the locale: the texts of the launcher
-// and of the shared library, and the system's own reasons.
+// and of the shared library (the system's own reasons follow the locale by themselves).
 void UsePersonsLanguage();
 
 // Prints what RunLauncher would start, exactly one line per item, and starts nothing.
