@@ -125,10 +125,12 @@ FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxByt
     if (!S_ISREG(info.st_mode)) {
         return Failed(Localized({"it is not a regular file", "ce n'est pas un fichier ordinaire"}));
     }
-    const auto tooLarge = Localized({"it is larger than %1 bytes", "il dépasse %1 octets"},
-                                    {std::to_string(maxBytes)});
+    const auto tooLarge = [maxBytes] {
+        return Failed(Localized({"it is larger than %1 bytes", "il dépasse %1 octets"},
+                                {std::to_string(maxBytes)}));
+    };
     if (static_cast<std::size_t>(info.st_size) > maxBytes) {
-        return Failed(tooLarge);
+        return tooLarge();
     }
     // One byte more than fstat says, so that a file that grew meanwhile is read to its end too.
     std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
@@ -136,7 +138,7 @@ FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxByt
     while (true) {
         if (filled == text.size()) {
             if (filled > maxBytes) {
-                return Failed(tooLarge);
+                return tooLarge();
             }
             text.resize(std::min(text.size() * 2, maxBytes + 1));
         }
