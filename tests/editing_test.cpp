@@ -461,7 +461,7 @@ TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {
     EXPECT_TRUE(App::Instance().SavedChange);
 
     for (const auto& [french, message] :
-         {std::pair{true, "Application non trouvée !"}, {false, "Application not found !"}}) {
+         {std::pair{true, "Application non trouvée !"}, {false, "Application not found!"}}) {
         App::Instance().LangFR = french;
         ModalAnswerer answer(QStringLiteral("OK"));
         DoubleClick(CellCentre(1, kNameColumn));

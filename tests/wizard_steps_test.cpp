@@ -158,7 +158,7 @@ TEST_F(WizardSteps, ItemsThatCannotRunAreReportedInOneMessageNotListedAndLeftToS
         const auto messages = Press("Btn_importItems");
         EXPECT_EQ(Texts(messages),
                   QStringList(french ? kReadError
-                                     : QStringLiteral("Error reading startup applications !")));
+                                     : QStringLiteral("Error reading startup applications!")));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.front().texts.back().contains(QStringLiteral("chat")))
             << messages.front().texts.back().toStdString();

@@ -317,7 +317,7 @@ void Window1::ListBox1_DoublePressed() {
     const auto kind = launched.error->kind;
     if (kind == LaunchError::Kind::NotFound || kind == LaunchError::Kind::EmptyPath) {
         ShowMessage(french ? QStringLiteral("Application non trouvée !")
-                           : QStringLiteral("Application not found !"),
+                           : QStringLiteral("Application not found!"),
                     QString::fromStdString(path));
         return;
     }

@@ -44,7 +44,7 @@ QString TurnOffErrorText() {
 
 QString ReadErrorText() {
     return InLanguage("Erreur lors de la lecture des éléments de démarrage !",
-                      "Error reading startup applications !");
+                      "Error reading startup applications!");
 }
 
 // Why an item of the desktop's startup applications is not imported.
