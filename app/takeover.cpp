@@ -1,5 +1,6 @@
 #include "takeover.h"
 
+#include "app.h"
 #include "mainwindow/item_list.h"
 #include "plain_message_box.h"
 #include "system_services.h"
@@ -80,7 +81,11 @@ LauncherRegistration RegisterLauncher() {
     LoginItemsList loginItems = OpenLoginItemsList();
     const std::filesystem::path programFolder =
         QCoreApplication::applicationDirPath().toStdString();
-    InsertLoginItem(loginItems, kLauncherDisplayName, LauncherToRegister(programFolder));
+    InsertLoginItem(loginItems,
+                    Text(App::Instance().LangFR, "Lunavel : ouvrir mes applications",
+                         "Lunavel: open my applications")
+                        .toStdString(),
+                    LauncherToRegister(programFolder));
     const LoginItemsStatus status = LoginItemsLastError(loginItems);
     return {status, status > 0 ? QString::fromStdString(loginItems.lastErrorDetail()) : QString()};
 }

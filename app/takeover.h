@@ -9,16 +9,13 @@ class QWidget;
 
 namespace lunavel {
 
-// The name under which the desktop lists the launcher.
-inline constexpr const char* kLauncherDisplayName = "Launch LNVLauncher";
-
 struct LauncherRegistration {
     LoginItemsStatus status = kLoginItemsOk;
     QString detail; // with a failure: the item and the reason
 };
 
 // Registers the launcher in the session's startup applications: the installed one, else the one
-// beside this program.
+// beside this program, under a name that the person reads in their session's startup list.
 LauncherRegistration RegisterLauncher();
 
 // Finishes a takeover of the startup applications: the launcher in place, then the applications

@@ -449,7 +449,7 @@ TEST_F(LoginItems, InsertingTheLauncherWritesItsEntryWhichIsNeverListed) {
     // With its program as TryExec: left behind by a removed package, it starts nothing.
     EXPECT_EQ(ReadFile(entry), "[Desktop Entry]\nType=Application\nTryExec=" + launcher.string() +
                                    "\nName=Launch LNVLauncher\nExec=\"" + launcher.string() +
-                                   "\"\n");
+                                   "\"\nIcon=lunavel\n");
     const auto planned = PlanLaunch(entry);
     ASSERT_FALSE(planned.error);
     EXPECT_EQ(planned.plan.argv, Words{launcher.string()});

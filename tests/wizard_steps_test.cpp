@@ -125,7 +125,10 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
     const auto planned = PlanLaunch(launcherEntry());
     ASSERT_FALSE(planned.error) << ErrorDescription(*planned.error);
     EXPECT_EQ(planned.plan.argv, std::vector<std::string>{(bin() / "lnvlauncher").string()});
-    EXPECT_NE(ReadFile(launcherEntry()).find("Name=Launch LNVLauncher\n"), std::string::npos);
+    // A name that the person reads in the session's startup list, and Lunavel's icon.
+    EXPECT_NE(ReadFile(launcherEntry()).find("Name=Lunavel : ouvrir mes applications\n"),
+              std::string::npos);
+    EXPECT_NE(ReadFile(launcherEntry()).find("Icon=lunavel\n"), std::string::npos);
 
     // Only the applications of the saved list are turned off: the one removed keeps starting.
     ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());

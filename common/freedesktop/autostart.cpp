@@ -99,6 +99,8 @@ std::string LauncherAutostartText(const std::string& displayName,
     if (!workingFolder.empty()) {
         text += "Path=" + EscapeDesktopString(workingFolder.string()) + "\n";
     }
+    // Lunavel's own icon, as the session's startup list shows the entry.
+    text += "Icon=lunavel\n";
     return text;
 }
 
