@@ -3,6 +3,7 @@
 #include "helper_programs.h"
 #include "item_file.h"
 #include "locale_probe.h"
+#include "run_mark.h"
 #include "system_services.h"
 #include "text.h"
 
@@ -23,7 +24,7 @@ bool IsJobTypedAtATerminal() {
 }
 
 std::string LauncherRunMark() {
-    return std::string(kLauncherRunVariable) + "=1";
+    return std::string(kLauncherRunVariable) + "=" + RunMarkNow();
 }
 
 bool StartsLauncher(const LaunchPlan& plan, const std::filesystem::path& launcherProgram) {
@@ -97,7 +98,8 @@ ReadForLaunch ReadRecords(const ShowMessage& show) {
 } // namespace
 
 bool StartedByLauncherRun() {
-    return std::getenv(kLauncherRunVariable) != nullptr && !IsJobTypedAtATerminal();
+    const char* mark = std::getenv(kLauncherRunVariable);
+    return mark != nullptr && IsLiveRunMark(mark) && !IsJobTypedAtATerminal();
 }
 
 void UsePersonsLanguage() {
@@ -116,6 +118,7 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         return read.exitStatus;
     }
     const SessionStartups session;
+    const std::string mark = LauncherRunMark();
     bool hiderLookedFor = false;
     for (const auto& record : read.records) {
         const auto item = UnescapeStoredPath(record.path);
@@ -127,7 +130,7 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
             show(Localized(kErrorMessage, {ErrorDescription(*planned.error)}));
             continue;
         }
-        planned.plan.environment.push_back(LauncherRunMark());
+        planned.plan.environment.push_back(mark);
         // Looked for at the first hidden item only: most lists hide nothing.
         if (record.masked && !hiderLookedFor) {
             if (const auto hider = FindHelperProgram(launcherProgram, kWindowHiderProgram)) {

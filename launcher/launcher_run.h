@@ -25,7 +25,8 @@ inline constexpr LocalizedText kErrorMessage{"Error: %1", "Erreur : %1"};
 inline constexpr LocalizedText kXmlErrorMessage{"XML error: %1", "Erreur XML : %1"};
 
 // Set in the environment of every program a launcher run starts, and so of everything those
-// start in turn, whatever wrapper stands between.
+// start in turn, whatever wrapper stands between: the run's boot and start, which count for a
+// few seconds only (IsLiveRunMark).
 inline constexpr const char* kLauncherRunVariable = "LNVLAUNCHER_RUN";
 
 inline constexpr LocalizedText kStartedByLauncherRunMessage{
@@ -34,9 +35,10 @@ inline constexpr LocalizedText kStartedByLauncherRunMessage{
     "Erreur : lnvlauncher a été lancé par un programme que lnvlauncher a ouvert ; il n'ouvre pas "
     "la liste une seconde fois. Retirez de la liste l'élément qui le lance."};
 
-// Whether this process descends from a launcher run and is not a command a person typed at a
-// terminal: a launcher run that starts a launcher, directly or through a wrapper, would start
-// the list again, and so on without end.
+// Whether this process descends from a launcher run that started moments ago and is not a
+// command a person typed at a terminal: a launcher run that starts a launcher, directly or
+// through a wrapper, would start the list again, and so on without end. A launcher started later
+// (a terminal, a script, a panel, a menu, D-Bus activation) is never taken for one.
 bool StartedByLauncherRun();
 
 // Reads the item file and launches every item in order, unless StartedByLauncherRun().

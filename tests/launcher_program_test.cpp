@@ -1,6 +1,7 @@
 #include "item_file.h"
 #include "launcher_run.h"
 #include "process_spawn.h"
+#include "run_mark.h"
 #include "support/fixtures.h"
 #include "support/language.h"
 #include "system_services.h"
@@ -129,7 +130,7 @@ TEST(LauncherMessages, SpeakTheLocalesLanguage) {
         {"started by a launcher run",
          [](TempHome& h) {
              ASSERT_TRUE(WriteItemFile({{"sh", "/bin/sh", false}}));
-             h.setEnv(kLauncherRunVariable, "1");
+             h.setEnv(kLauncherRunVariable, RunMarkNow());
          },
          1,
          [](const TempHome&) {
@@ -249,9 +250,10 @@ class MarkedTerminal {
 public:
     explicit MarkedTerminal(const std::vector<std::string>& argv) {
         auto args = ExecArguments(argv);
+        const std::string mark = RunMarkNow();
         child_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
         if (child_ == 0) {
-            ::setenv(kLauncherRunVariable, "1", 1);
+            ::setenv(kLauncherRunVariable, mark.c_str(), 1);
             ::execv(args[0], args.data());
             ::_exit(127);
         }

@@ -1,5 +1,6 @@
 #include "item_file.h"
 #include "launcher_run.h"
+#include "run_mark.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -124,10 +125,12 @@ TEST_F(LauncherRun, ItemsCarryTheMarkOfTheRunAndAMarkedLauncherOpensNothing) {
     WriteScript(apps() / "mark", "echo \"$$ $LNVLAUNCHER_RUN\" >> '" + marker().string() + "'");
     ASSERT_TRUE(WriteItemFile({{"mark", (apps() / "mark").string(), false}}));
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(StartedInOrder(1), std::vector<std::string>{"1"});
+    const auto marks = StartedInOrder(1);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_TRUE(IsLiveRunMark(marks.front())) << marks.front();
 
     std::filesystem::remove(marker());
-    home_.setEnv(kLauncherRunVariable, "1");
+    home_.setEnv(kLauncherRunVariable, marks.front());
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(messages_,
               std::vector<std::string>{std::string(kStartedByLauncherRunMessage.english)});
@@ -159,6 +162,36 @@ TEST_F(LauncherRun, DryRunPrintsEachItemsCommandAndStartsNothing) {
                        "have been moved or uninstalled.\n");
     EXPECT_EQ(err, "");
     EXPECT_FALSE(std::filesystem::exists(marker()));
+}
+
+// Only the mark of a run of this boot, moments old, counts: any other value, or the mark of a run
+// long past, never keeps a person's own start from opening the list.
+TEST_F(LauncherRun, OnlyAFreshMarkOfThisBootKeepsALauncherFromOpeningTheList) {
+    const std::string now = RunMarkNow();
+    const std::string boot = now.substr(0, now.find('/'));
+    const long since = std::stol(now.substr(now.find('/') + 1));
+    const std::string otherBoot = std::string(boot.size(), '0') + "/" + std::to_string(since);
+    const std::string past = boot + "/" + std::to_string(since - kRunMarkLifetime.count() - 1000);
+    const std::vector<std::pair<std::string, bool>> cases{
+        {now, true},         {"1", false},          {"", false},
+        {"0", false},        {otherBoot, false},    {past, false},
+        {now + " ", false},  {now + "0000", false}, {boot + "/+" + std::to_string(since), false},
+        {boot + "/", false},
+    };
+    WriteScript(apps() / "mark", "echo \"$$ started\" >> '" + marker().string() + "'");
+    ASSERT_TRUE(WriteItemFile({{"mark", (apps() / "mark").string(), false}}));
+    for (const auto& [mark, refused] : cases) {
+        SCOPED_TRACE(mark);
+        std::filesystem::remove(marker());
+        messages_.clear();
+        home_.setEnv(kLauncherRunVariable, mark);
+        EXPECT_EQ(IsLiveRunMark(mark), refused);
+        EXPECT_EQ(Run(), refused ? 1 : 0);
+        EXPECT_EQ(messages_.size(), refused ? 1u : 0u);
+        if (!refused) {
+            EXPECT_EQ(StartedInOrder(1).size(), 1u);
+        }
+    }
 }
 
 } // namespace
