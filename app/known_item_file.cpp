@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "known_item_file.h"
 
 #include "file_io.h"

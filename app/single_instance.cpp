@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One lunavel per desktop session: two would each save the list, and the last save would win
 // without a word. A later start asks the running one to come to the front, through a socket in a
 // folder that only the user can enter; no lock file is left behind, since the lock is on that

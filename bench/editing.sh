@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window's editing: a drop of 500 desktop entries against the start of a list of those
 # 500 (fresh processes, hyperfine rounds), and the save button with 1,000 rows against
 # WriteItemFile of the same records (alternating rounds in one process).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's editing on the offscreen platform, run by bench/editing.sh:
 //   bench_editing entries FOLDER N   writes N desktop entries and prints the item file listing them
 //   bench_editing start              starts with the item file, paints the list and ends: the start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The least any launcher can do: start the same program N times, each in its own session, and
  * wait for none. The launcher's figures are measured against this one. Written in C so that it
  * loads no library but libc, as the physical limit should. */

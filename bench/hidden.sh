@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The cost of hiding at login: lnvlauncher on 100 items, all hidden against all plain, side by side
 # in one hyperfine run, on a private X server (Xvfb) with the openbox window manager, so that the
 # hidden run really starts the hider and hands it every program. Target: hidden <= 1.15x plain.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times ReadItemFile on a large item file against a bare pugixml load of the same file: each
 // once in a fresh process, as both programs read the list once at start, and repeatedly in one.
 #include "file_io.h"

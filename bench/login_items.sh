@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The setup wizard's import without its window (the desktop's startup applications read, resolved
 # and named) on 200 autostart entries, against systemd's autostart generator reading the same
 # folders, side by side in hyperfine rounds, each run a fresh process. The import writes nothing:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setup wizard's import without its window: the desktop's startup applications read, each
 // resolved to a file that outlives its removal, with the display name, type and stored path that
 // its row shows. One pass, in a fresh process per run, as the wizard does it once.

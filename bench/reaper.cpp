@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a command as a child subreaper and reaps every process orphaned below it until none is
 // left. Benchmarks start thousands of detached programs; where PID 1 reaps nothing (a container),
 // they would otherwise stay as zombies until the process table is full.

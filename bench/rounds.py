@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the rounds that hyperfine_rounds (bench/lib.sh) wrote."""
 import glob
 import json

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time of lunavel: from process start to the main window painted with its rows, for an
 # item file of 0, 20 and 1,000 items (desktop entries and missing paths mixed), side by side in
 # hyperfine rounds. lunavel's --quit-after-show ends each run right after that first paint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing a file whole, atomically, keeping what the person set up: its mode, a symbolic link
 // that leads to it (a dotfiles folder), and a folder clean of half-written copies.
 #include "file_io.h"

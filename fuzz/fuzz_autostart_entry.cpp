@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes taken as an autostart entry: evaluated for a desktop, then turned off with Hidden=true
 // as the wizard turns entries off. The result must read as hidden, and a valid entry must keep
 // every other key it had.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SplitExecLine then ExpandFieldCodes on any bytes taken as an Exec value, and DesktopEntry::Parse
 // on the same bytes taken as a whole entry, whose own Exec line goes the same way.
 #include "desktop_entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseIconThemeIndex on any bytes, then the choice of directories for a few sizes: index.theme
 // files come from any icon theme a person installs.
 #include "icon_theme.h"

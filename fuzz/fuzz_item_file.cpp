@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseItemDocument on any bytes. A document that reads must give the same records after a save
 // and a second read, as the main program's save and the launcher's read would.
 #include "item_file.h"

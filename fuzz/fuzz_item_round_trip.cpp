@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records of any bytes, as the main window and the wizard hand them to the writer. Whatever list
 // the writer accepts must read back as the same records, each name without the characters that the
 // writer drops, and saving what was read must give the same text again.

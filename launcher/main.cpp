@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LNVLauncher: opens the applications of the item file in order, then quits.
 #include "launcher_run.h"
 #include "message_box.h"

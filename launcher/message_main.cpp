@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows one of the launcher's messages in a modal box, so that the launcher itself never loads Qt.
 #include <QApplication>
 #include <QMessageBox>

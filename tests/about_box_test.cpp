@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "about_box.h"
 #include "controls.h"
 #include "support/fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing the list in the main window: adding, removing, opening, saving and quitting.
 #include "app.h"
 #include "item_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hidden launches end to end: the real lnvlauncher and its hider, on a private X server with a
 // real window manager, launching a small X11 program.
 #include "item_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hider's decisions, without a display: which process made a window, which program that
 // process belongs to, and how long the watch lasts.
 #include "client_pid.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile lists and entries, run through the real lnvlauncher: each bad item fails alone with a
 // message of one line that names it, and the run goes on to the next.
 #include "item_file.h"

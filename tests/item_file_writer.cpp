@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves two lists in turn, forever, until it is killed: the writer of the crash test.
 #include "support/writer_lists.h"
 

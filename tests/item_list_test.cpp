@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_icon.h"
 #include "icon_theme.h"
 #include "mainwindow/item_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launcher's message box end to end: the real lnvlauncher and lnvlauncher-message on a private
 // X server, the box answered with the keyboard as a person would.
 #include "item_file.h"

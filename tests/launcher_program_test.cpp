@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "item_file.h"
 #include "launcher_run.h"
 #include "process_spawn.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real lunavel program on a private X server with a window manager, as a person starts it and
 // drives it: real key presses and clicks, the real file dialog and message boxes, and the end of
 // the desktop session told by a real session manager.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app.h"
 #include "edit_commands.h"
 #include "main_menu_bar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar, the About box and the update check in the real main window on a private X server
 // with a window manager, driven by real X input (xdotool). The web site is opened through a
 // recording xdg-open first on PATH.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package with scripts/package and checks what it would install: the files and
 # their modes, the dependencies that dh_shlibdeps found, the desktop entries, the AppStream
 # description, the icon's renderings and the manual pages; that the installed launcher finds its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small X session manager (XSMP) for the tests: it listens on a local ICE socket, takes one
 // client, ends the session for it when sent SIGUSR1, and prints each step of the exchange on a
 // line of its own, so that a test reads what the client answered. With --no-interaction it lets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which application an entry is, whether the session starts it itself, and the record of what the
 // setup turned off.
 #include "item_file.h"

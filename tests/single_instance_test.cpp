@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The socket through which a later start of lunavel reaches the one already running in the session.
 #include "single_instance.h"
 #include "support/fixtures.h"

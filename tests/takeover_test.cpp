@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No step of the setup, no way of stopping it and no crash between two steps may make the next
 // login start a program twice or not at all.
 #include "app.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small X11 application for the hiding tests. It maps its windows, records their numbers in a
 // file and stays until its display goes away.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check against a server of the test's own on 127.0.0.1: no outside network.
 #include "app.h"
 #include "mainwindow/window1.h"

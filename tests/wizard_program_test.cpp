@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setup wizard of the real lunavel program on a private X server with a window manager,
 // pressed with real mouse clicks; then the real lnvlauncher started as the desktop starts it.
 #include "item_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard's four steps pressed through its buttons, against real autostart folders.
 #include "app.h"
 #include "controls.h"

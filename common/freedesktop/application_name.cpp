@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name under which an application is listed.
 #include "desktop_entry.h"
 #include "file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which autostart entries the desktop starts at login, decided from one parsed entry at a time.
 #include "autostart.h"
 

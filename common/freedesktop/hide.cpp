@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hidden launches: a helper process, started at the first one of a run, iconifies the windows of
 // every program it is told about, so that the launcher neither links X11 nor waits for windows.
 #include "file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon theme look-up on the real file system: the rules are icon_theme.cpp's, this side only
 // reads, and reads each index and folder once.
 #include "file_io.h"

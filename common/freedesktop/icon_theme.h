@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The freedesktop Icon Theme Specification as pure functions over text and values; the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the item file lives on a freedesktop system.
 #include "item_file.h"
 #include "xdg_dirs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of an item: a desktop entry's Icon key, else what the file is.
 #include "desktop_entry.h"
 #include "file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Launching applications the freedesktop way: desktop entries and executable files.
 #include "desktop_entry.h"
 #include "file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's login items on a freedesktop desktop: the entries of the XDG autostart folders. The
 // rules live in autostart.cpp; this walks the folders and changes files.
 #include "autostart.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the desktop's own place for the programs started at login.
 #include "autostart.h"
 #include "file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which application a desktop entry is, and whether the session starts it itself.
 #include "autostart.h"
 #include "desktop_entry.h"

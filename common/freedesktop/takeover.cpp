@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lunavel's takeover of the desktop's startup applications: the record of what the setup turned
 // off, where the takeover stands, and giving it all back.
 #include "autostart.h"

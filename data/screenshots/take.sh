@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the screenshots that Lunavel's AppStream description shows, from the real program on a
 # private Xvfb with openbox, in a temporary HOME: data/screenshots/take.sh LUNAVEL-PROGRAM
 # Needs xvfb, openbox, xdotool, x11-utils (xprop, xwininfo) and imagemagick (import).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lnvlauncher-hider: iconifies the first windows of the programs that the launcher opens hidden.
 // The launcher starts it at its first hidden launch and writes it the pid of each; a separate
 // process keeps X11 out of the launcher and outlives it without holding up the next launch.

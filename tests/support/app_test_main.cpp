@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the GUI tests: one application object for every test, on the offscreen platform
 // unless the caller chose another (a display, to watch the windows).
 #include "app.h"
