@@ -48,12 +48,12 @@ void AboutBox::BuildLayout() {
     label1->setFont(bold);
 
     auto* labelVersion = Place<QLabel>(*this, "Label_version", {106, 128, 82, 20});
-    labelVersion->setText(QStringLiteral("Version ") + QStringLiteral(LUNAVEL_VERSION));
+    labelVersion->setText(tr("Version %1").arg(QStringLiteral(LUNAVEL_VERSION)));
     labelVersion->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labelVersion->setFont(FontOfSize(*labelVersion, 11));
 
     labelUrl_ = Place<QLabel>(*this, "Label_url", {20, 151, 245, 20});
-    labelUrl_->setText(QStringLiteral("Cliquez ici pour visiter notre site web"));
+    labelUrl_->setText(tr("Click here to visit our web site"));
     labelUrl_->setAlignment(Qt::AlignCenter);
     QFont link = FontOfSize(*labelUrl_, 11);
     link.setUnderline(true);
@@ -64,9 +64,9 @@ void AboutBox::BuildLayout() {
     labelUrl_->installEventFilter(this);
 
     auto* label4 = Place<QLabel>(*this, "Label4", {20, 190, 240, 41});
-    label4->setText(QStringLiteral("© 2026 Les développeurs de Lunavel\n"
-                                   "Logiciel libre, sans aucune garantie.\n"
-                                   "Licence : GNU GPL version 3 ou ultérieure"));
+    label4->setText(tr("© 2026 The Lunavel developers\n"
+                       "Free software, with no warranty.\n"
+                       "Licence: GNU GPL version 3 or later"));
     label4->setAlignment(Qt::AlignCenter);
     label4->setFont(FontOfSize(*label4, 10));
 

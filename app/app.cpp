@@ -23,19 +23,26 @@
 namespace lunavel {
 namespace {
 
-QString UnreadableMessage(bool french) {
-    return french ? QStringLiteral("Le fichier lunavel.xql n'a pas pu être lu ; la liste reste "
-                                   "vide.\n\n")
-                  : QStringLiteral("The file lunavel.xql could not be read; the list stays "
-                                   "empty.\n\n");
+QString UnreadableMessage() {
+    return App::tr("The file lunavel.xql could not be read; the list stays "
+                   "empty.\n\n");
 }
 
-QString SaveFailedOnQuitText(bool french) {
-    return french
-               ? QStringLiteral("Les modifications n'ont pas pu être enregistrées. Lunavel reste "
-                                "ouvert pour que vous puissiez les enregistrer à nouveau.")
-               : QStringLiteral("Your changes could not be saved. Lunavel stays open so that "
-                                "you can save them again.");
+QString SaveFailedOnQuitText() {
+    return App::tr("Your changes could not be saved. Lunavel stays open so that "
+                   "you can save them again.");
+}
+
+// The locale whose texts the interface shows: French by the launcher's own rule, else the
+// locale's language.
+QLocale InterfaceLocale(const std::string& probe) {
+    if (IsFrenchLocale(probe)) {
+        return QLocale(QLocale::French);
+    }
+    // "fr_FR.UTF-8@euro": Qt reads the language and the territory only.
+    const std::string name = probe.substr(0, probe.find_first_of(".@"));
+    const QLocale locale(QString::fromStdString(name));
+    return name.empty() || locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
 }
 
 } // namespace
@@ -74,8 +81,8 @@ void App::BindMenuCommands() {
 }
 
 bool App::_mnuGiveBack_Action() {
-    GiveBackWithQuestion(activeWindow(), LangFR);
-    MarkSessionStartups(Window1::Instance().ListBox1(), &Window1::Instance(), LangFR);
+    GiveBackWithQuestion(activeWindow());
+    MarkSessionStartups(Window1::Instance().ListBox1(), &Window1::Instance());
     return true;
 }
 
@@ -110,25 +117,20 @@ bool App::Event_CancelClosing() {
     case SaveOutcome::Kind::Failed:
         break;
     }
-    ShowPlainMessage(&Window1::Instance(), SaveFailedOnQuitText(LangFR),
+    ShowPlainMessage(&Window1::Instance(), SaveFailedOnQuitText(),
                      QString::fromStdString(saved.error));
     return true;
 }
 
 // True when the person chose to save.
 bool App::AskToSaveBeforeQuitting() const {
-    AnswerRequired question(
-        QMessageBox::Warning, QString(),
-        LangFR ? QStringLiteral("Voulez-vous enregistrer les modifications avant de quitter ?")
-               : QStringLiteral("Do you want to save changes before exiting?"),
-        QMessageBox::NoButton, &Window1::Instance());
+    AnswerRequired question(QMessageBox::Warning, QString(),
+                            tr("Do you want to save changes before exiting?"),
+                            QMessageBox::NoButton, &Window1::Instance());
     question.setObjectName(QStringLiteral("QuitConfirmation"));
-    question.setInformativeText(
-        LangFR ? QStringLiteral("Si vous ne les enregistrez pas, vos modifications seront perdues.")
-               : QStringLiteral("If you do not save them, your changes will be lost."));
-    QPushButton* save = question.addButton(LangFR ? QStringLiteral("Oui") : QStringLiteral("Yes"),
-                                           QMessageBox::YesRole);
-    question.addButton(LangFR ? QStringLiteral("Non") : QStringLiteral("No"), QMessageBox::NoRole);
+    question.setInformativeText(tr("If you do not save them, your changes will be lost."));
+    QPushButton* save = question.addButton(tr("Yes"), QMessageBox::YesRole);
+    question.addButton(tr("No"), QMessageBox::NoRole);
     question.setDefaultButton(save);
     question.exec();
     return question.clickedButton() == save;
@@ -171,29 +173,31 @@ void App::Event_SessionEnding(QSessionManager& manager) {
 }
 
 void App::Event_Opening() {
-    LangFR = IsFrenchLocale(LocaleProbe());
-    // The reasons that the shared library gives inside messages follow the interface.
-    SetTextLanguage(LangFR ? TextLanguage::French : TextLanguage::English);
-    TranslateQtTexts();
-    MenuBar()
-        .Item(u"mnuGiveBack")
-        ->setText(LangFR ? QStringLiteral("Rendre au bureau…")
-                         : QStringLiteral("Give back to the desktop…"));
-    ApplyCatalogue(Window1::Instance());
+    SetInterfaceLanguage(InterfaceLocale(LocaleProbe()));
     const ItemFileOutcome outcome = ReadItemFile();
     itemFile_.Remember(outcome.version);
     ShowItemFile(outcome);
 }
 
-void App::TranslateQtTexts() {
-    if (!LangFR) {
-        removeTranslator(&qtTexts_);
-        return;
-    }
-    // Without the translations installed, Qt's texts simply stay English.
-    if (qtTexts_.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        installTranslator(&qtTexts_);
+void App::SetInterfaceLanguage(const QLocale& locale) {
+    langFR_ = locale.language() == QLocale::French;
+    // The reasons that the shared library gives inside messages follow the interface.
+    SetTextLanguage(langFR_ ? TextLanguage::French : TextLanguage::English);
+    LoadTranslation(qtTexts_, locale, QStringLiteral("qtbase"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    LoadTranslation(ownTexts_, locale, QStringLiteral("lunavel"), QStringLiteral(":/i18n"));
+    mainMenuBar_->PutTexts();
+    // The windows take their texts again now, not at the next turn of the event loop.
+    sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
+
+// English is the texts' own language; a language without a translation stays English.
+void App::LoadTranslation(QTranslator& translator, const QLocale& locale, const QString& name,
+                          const QString& folder) {
+    removeTranslator(&translator);
+    if (locale.language() != QLocale::English &&
+        translator.load(locale, name, QStringLiteral("_"), folder)) {
+        installTranslator(&translator);
     }
 }
 
@@ -203,7 +207,7 @@ void App::ShowItemFile(const ItemFileOutcome& outcome) {
         // The main window first: the wizard, a tool window it owns, then opens above it, and the
         // window manager keeps it there.
         Window1::Instance().show();
-        GiveBackWithoutList(&Window1::Instance(), LangFR);
+        GiveBackWithoutList(&Window1::Instance());
         Window2::Instance().show();
         Window2::Instance().activateWindow();
         return;
@@ -212,16 +216,16 @@ void App::ShowItemFile(const ItemFileOutcome& outcome) {
     ShowLoadedItems(list, outcome.records);
     // Once the main window is on screen, where the questions belong.
     QTimer::singleShot(0, this, [this] {
-        CheckTakeoverAtStart(&Window1::Instance(), LangFR);
-        MarkSessionStartups(Window1::Instance().ListBox1(), &Window1::Instance(), LangFR);
+        CheckTakeoverAtStart(&Window1::Instance());
+        MarkSessionStartups(Window1::Instance().ListBox1(), &Window1::Instance());
     });
     const QString error = QString::fromStdString(outcome.error);
     switch (outcome.kind) {
     case Kind::Malformed:
-        ShowStartMessage(QStringLiteral("XML error: ") + error);
+        ShowStartMessage(tr("XML error: %1").arg(error));
         break;
     case Kind::Unreadable:
-        ShowStartMessage(UnreadableMessage(LangFR) + error);
+        ShowStartMessage(UnreadableMessage() + error);
         break;
     case Kind::Missing:
     case Kind::Read:

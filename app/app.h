@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 #include <memory>
@@ -35,7 +36,9 @@ public:
     ~App() override;
 
     // The running App; only valid while one exists.
-    static App& Instance() { return *static_cast<App*>(QCoreApplication::instance()); }
+    static App& Instance() {
+        return *static_cast<App*>(QCoreApplication::instance());
+    }
 
     // The start: language from the locale, English texts when needed, then the item file: its
     // rows in the main list, or the setup wizard when there is none.
@@ -61,36 +64,53 @@ public:
 #if LUNAVEL_UPDATE_CHECK
     // The menu item "mnuCheckUpdate": asks the update server whether a newer version exists.
     bool _mnuCheckUpdate_Action();
-    void SetUpdateServer(UpdateServer updates) { updates_ = std::move(updates); }
+    void SetUpdateServer(UpdateServer updates) {
+        updates_ = std::move(updates);
+    }
 #endif
     // The menu item "mnuGiveBack": gives the startup applications back to the desktop, after
     // asking.
     bool _mnuGiveBack_Action();
 
     // The menus that every window's menu bar shows.
-    MainMenuBar& MenuBar() { return *mainMenuBar_; }
+    MainMenuBar& MenuBar() {
+        return *mainMenuBar_;
+    }
 
     // Deletes the window when the application object ends, while Qt can still release it.
     void KeepUntilExit(QWidget& window);
 
     // What the windows know of the item file: every save goes through it.
-    KnownItemFile& ItemFile() { return itemFile_; }
+    KnownItemFile& ItemFile() {
+        return itemFile_;
+    }
 
     // A program that Lunavel started is waited for once it ends.
-    void ReapWhenEnded(pid_t program) { reaper_.reapWhenEnded(program); }
+    void ReapWhenEnded(pid_t program) {
+        reaper_.reapWhenEnded(program);
+    }
 
     // Kept apart from Qt's display name, which Qt would append to every window title.
-    static QString DisplayName() { return QStringLiteral("Lunavel!"); }
+    static QString DisplayName() {
+        return QStringLiteral("Lunavel!");
+    }
 
-    // Interface language, fixed once at start: French when true.
-    bool LangFR = true;
+    // Interface language: French when true.
+    bool LangFR() const {
+        return langFR_;
+    }
+    // Puts the interface, Qt's own texts and the shared library's reasons in the language of
+    // `locale`: translations are loaded, then the menus and the open windows take their texts
+    // again. The start sets it from the person's locale.
+    void SetInterfaceLanguage(const QLocale& locale);
     // True while the main list holds no edit that has not been saved.
     bool SavedChange = true;
 
 private:
     void ShowItemFile(const ItemFileOutcome& outcome);
     void ShowStartMessage(const QString& text);
-    void TranslateQtTexts();
+    static void LoadTranslation(QTranslator& translator, const QLocale& locale, const QString& name,
+                                const QString& folder);
     // The desktop session is ending: the same question as a quit when the session lets us ask,
     // else the question's default answer (save).
     void Event_SessionEnding(QSessionManager& manager);
@@ -101,8 +121,10 @@ private:
     QList<QPointer<QWidget>> keptWindows_;
     ChildReaper reaper_;
     KnownItemFile itemFile_;
-    // Qt's own texts (file dialog, standard buttons) in French when the interface is.
+    // Qt's own texts (file dialog, standard buttons) and Lunavel's, in the interface language.
     QTranslator qtTexts_;
+    QTranslator ownTexts_;
+    bool langFR_ = false;
     // Set once the session's end was answered: the windows then close without asking again.
     bool quitConfirmed_ = false;
 #if LUNAVEL_UPDATE_CHECK

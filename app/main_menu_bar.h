@@ -16,7 +16,7 @@ class QWidget;
 namespace lunavel {
 
 // The program's one menu bar: its menus and items are made once, and every window that has a
-// menu bar shows these same menus. Its texts are fixed, whatever the interface language.
+// menu bar shows these same menus, in the interface language.
 class MainMenuBar : public QObject {
     Q_OBJECT
 
@@ -31,6 +31,8 @@ public:
     bool Bind(QStringView name, std::function<void()> handler);
     // A new menu bar at the top of `window`, holding the shared menus.
     QMenuBar* NewBarFor(QWidget& window) const;
+    // Puts the texts of the menus and their items in the interface language.
+    void PutTexts();
 
 private:
     void BuildFileMenu();

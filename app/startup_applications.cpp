@@ -5,7 +5,16 @@
 #include "plain_message_box.h"
 #include "system_services.h"
 
+#include <QCoreApplication>
+
 namespace lunavel {
+namespace {
+
+class StartupTexts {
+    Q_DECLARE_TR_FUNCTIONS(StartupApplications)
+};
+
+} // namespace
 
 void OpenStartupApplications(QWidget* parent) {
     const Status opened =
@@ -13,12 +22,8 @@ void OpenStartupApplications(QWidget* parent) {
     if (opened) {
         return;
     }
-    ShowPlainMessage(
-        parent,
-        App::Instance().LangFR
-            ? QStringLiteral("Les applications au démarrage n'ont pas pu être ouvertes.")
-            : QStringLiteral("Startup Applications could not be opened."),
-        QString::fromStdString(opened.error()));
+    ShowPlainMessage(parent, StartupTexts::tr("Startup Applications could not be opened."),
+                     QString::fromStdString(opened.error()));
 }
 
 } // namespace lunavel

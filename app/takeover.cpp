@@ -14,9 +14,9 @@
 namespace lunavel {
 namespace {
 
-QString Text(bool french, const char* fr, const char* en) {
-    return QString::fromUtf8(french ? fr : en);
-}
+class TakeoverTexts {
+    Q_DECLARE_TR_FUNCTIONS(Takeover)
+};
 
 std::vector<std::filesystem::path> SavedItems() {
     std::vector<std::filesystem::path> items;
@@ -48,31 +48,23 @@ int Ask(QWidget* parent, const QString& text, const QString& explanation,
     return static_cast<int>(buttons.indexOf(question.clickedButton()));
 }
 
-void GiveBack(QWidget* parent, bool french) {
+void GiveBack(QWidget* parent) {
     if (const Status given = GiveBackToDesktop(); !given) {
-        ShowPlainMessage(parent,
-                         Text(french,
-                              "Vos applications au démarrage n'ont pas pu être toutes rendues "
-                              "au bureau.",
-                              "Not all of your startup applications could be given back to the "
+        ShowPlainMessage(
+            parent,
+            TakeoverTexts::tr("Not all of your startup applications could be given back to the "
                               "desktop."),
-                         QString::fromStdString(given.error()));
+            QString::fromStdString(given.error()));
         return;
     }
-    ShowPlainMessage(parent,
-                     Text(french, "Vos applications au démarrage ont été rendues au bureau.",
-                          "Your startup applications have been given back to the desktop."),
-                     Text(french, "Votre liste reste enregistrée dans Lunavel.",
-                          "Your list stays saved in Lunavel."),
-                     QMessageBox::Information);
+    ShowPlainMessage(
+        parent, TakeoverTexts::tr("Your startup applications have been given back to the desktop."),
+        TakeoverTexts::tr("Your list stays saved in Lunavel."), QMessageBox::Information);
 }
 
-void Finish(QWidget* parent, bool french) {
+void Finish(QWidget* parent) {
     if (const QString failure = FinishTakeover(); !failure.isEmpty()) {
-        ShowPlainMessage(parent,
-                         Text(french, "La configuration n'a pas pu être terminée.",
-                              "The setup could not be finished."),
-                         failure);
+        ShowPlainMessage(parent, TakeoverTexts::tr("The setup could not be finished."), failure);
     }
 }
 
@@ -82,10 +74,7 @@ LauncherRegistration RegisterLauncher() {
     LoginItemsList loginItems = OpenLoginItemsList();
     const std::filesystem::path programFolder =
         QCoreApplication::applicationDirPath().toStdString();
-    InsertLoginItem(loginItems,
-                    Text(App::Instance().LangFR, "Lunavel : ouvrir mes applications",
-                         "Lunavel: open my applications")
-                        .toStdString(),
+    InsertLoginItem(loginItems, TakeoverTexts::tr("Lunavel: open my applications").toStdString(),
                     LauncherToRegister(programFolder));
     const LoginItemsStatus status = LoginItemsLastError(loginItems);
     return {status, status > 0 ? QString::fromStdString(loginItems.lastErrorDetail()) : QString()};
@@ -101,72 +90,58 @@ QString FinishTakeover() {
     return Failure(CompleteTakeover());
 }
 
-void CheckTakeoverAtStart(QWidget* parent, bool french) {
+void CheckTakeoverAtStart(QWidget* parent) {
     const TakeoverState state = CheckTakeover();
     if (state != TakeoverState::Unfinished && state != TakeoverState::LauncherMissing) {
         return;
     }
     const bool unfinished = state == TakeoverState::Unfinished;
     const QString text =
-        unfinished ? Text(french, "La configuration de Lunavel n'a pas été terminée.",
-                          "Lunavel's setup was not finished.")
-                   : Text(french,
-                          "Le lanceur de Lunavel n'est plus dans les applications au démarrage "
-                          "de votre session.",
-                          "Lunavel's launcher is no longer among your session's startup "
-                          "applications.");
+        unfinished
+            ? TakeoverTexts::tr("Lunavel's setup was not finished.")
+            : TakeoverTexts::tr("Lunavel's launcher is no longer among your session's startup "
+                                "applications.");
     const QString explanation =
         unfinished
-            ? Text(french,
-                   "Terminez-la pour que Lunavel ouvre votre liste à chaque ouverture de session, "
-                   "ou rendez vos applications au démarrage au bureau pour qu'il les ouvre comme "
-                   "avant.",
-                   "Finish it so that Lunavel opens your list at every login, or give your "
-                   "startup applications back to the desktop so that it opens them as before.")
-            : Text(french,
-                   "Vos applications au démarrage sont désactivées dans le bureau : à la "
-                   "prochaine ouverture de session, aucune ne s'ouvrirait. Remettez le lanceur en "
-                   "place, ou rendez-les au bureau.",
-                   "Your startup applications are turned off in the desktop: at the next login "
-                   "none of them would open. Put the launcher back, or give them back to the "
-                   "desktop.");
+            ? TakeoverTexts::tr(
+                  "Finish it so that Lunavel opens your list at every login, or give your "
+                  "startup applications back to the desktop so that it opens them as before.")
+            : TakeoverTexts::tr(
+                  "Your startup applications are turned off in the desktop: at the next login "
+                  "none of them would open. Put the launcher back, or give them back to the "
+                  "desktop.");
     const int answer =
         Ask(parent, text, explanation,
-            {unfinished ? Text(french, "Terminer la configuration", "Finish the setup")
-                        : Text(french, "Remettre le lanceur", "Put the launcher back"),
-             Text(french, "Rendre au bureau", "Give back to the desktop"),
-             Text(french, "Plus tard", "Later")});
+            {unfinished ? TakeoverTexts::tr("Finish the setup")
+                        : TakeoverTexts::tr("Put the launcher back"),
+             TakeoverTexts::tr("Give back to the desktop"), TakeoverTexts::tr("Later")});
     if (answer == 0) {
-        Finish(parent, french);
+        Finish(parent);
     } else if (answer == 1) {
-        GiveBack(parent, french);
+        GiveBack(parent);
     }
 }
 
-void GiveBackWithoutList(QWidget* parent, bool french) {
+void GiveBackWithoutList(QWidget* parent) {
     if (CheckTakeover() == TakeoverState::None) {
         return;
     }
     const Status given = GiveBackToDesktop();
     ShowPlainMessage(
         parent,
-        given ? Text(french,
-                     "La liste de Lunavel a disparu : vos applications au démarrage ont été "
-                     "rendues au bureau, et l'assistant peut les reprendre.",
-                     "Lunavel's list is gone: your startup applications have been given back to "
-                     "the desktop, and the wizard can take them over again.")
-              : Text(french,
-                     "La liste de Lunavel a disparu, et vos applications au démarrage n'ont pas "
-                     "pu être toutes rendues au bureau.",
-                     "Lunavel's list is gone, and not all of your startup applications could be "
-                     "given back to the desktop."),
+        given ? TakeoverTexts::tr(
+                    "Lunavel's list is gone: your startup applications have been given back to "
+                    "the desktop, and the wizard can take them over again.")
+              : TakeoverTexts::tr(
+                    "Lunavel's list is gone, and not all of your startup applications could be "
+                    "given back to the desktop."),
         given ? QString() : QString::fromStdString(given.error()),
         given ? QMessageBox::Information : QMessageBox::Warning);
 }
 
 namespace {
 
-QList<QTreeWidgetItem*> MarkRows(QTreeWidget& list, bool french) {
+QList<QTreeWidgetItem*> MarkRows(QTreeWidget& list) {
     const SessionStartups session;
     QList<QTreeWidgetItem*> marked;
     for (int index = 0; index < list.topLevelItemCount(); ++index) {
@@ -175,13 +150,11 @@ QList<QTreeWidgetItem*> MarkRows(QTreeWidget& list, bool french) {
             session.StartsItself(UnescapeStoredPath(StoredPathOfRow(row).toStdString()));
         row.setIcon(kTypeColumn,
                     started ? list.style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
-        row.setToolTip(kTypeColumn,
-                       started ? Text(french,
-                                      "Votre session ouvre aussi cette application elle-même ; "
-                                      "Lunavel la lui laisse.",
-                                      "Your session also starts this application itself; Lunavel "
-                                      "leaves it to the session.")
-                               : QString());
+        row.setToolTip(
+            kTypeColumn,
+            started ? TakeoverTexts::tr("Your session also starts this application itself; Lunavel "
+                                        "leaves it to the session.")
+                    : QString());
         if (started) {
             marked.append(&row);
         }
@@ -189,32 +162,27 @@ QList<QTreeWidgetItem*> MarkRows(QTreeWidget& list, bool french) {
     return marked;
 }
 
-bool AskToTurnOff(QWidget* parent, bool french, const QList<QTreeWidgetItem*>& rows) {
+bool AskToTurnOff(QWidget* parent, const QList<QTreeWidgetItem*>& rows) {
     QStringList names;
     for (const QTreeWidgetItem* row : rows) {
         names.append(row->text(kNameColumn));
     }
     return Ask(parent,
-               Text(french, "Votre session ouvre aussi elle-même des applications de votre liste.",
-                    "Your session also starts applications of your list itself."),
-               Text(french,
-                    "Elles ont remis leur propre entrée dans les applications au démarrage. "
-                    "Lunavel les laisse à la session, qui ne les masque pas et ne suit pas votre "
-                    "ordre. Désactiver ces entrées pour que Lunavel les ouvre ?\n\n",
-                    "They have put their own entry back among the startup applications. Lunavel "
-                    "leaves them to the session, which neither hides them nor keeps your order. "
-                    "Turn these entries off so that Lunavel opens them?\n\n") +
+               TakeoverTexts::tr("Your session also starts applications of your list itself."),
+               TakeoverTexts::tr(
+                   "They have put their own entry back among the startup applications. Lunavel "
+                   "leaves them to the session, which neither hides them nor keeps your order. "
+                   "Turn these entries off so that Lunavel opens them?\n\n") +
                    names.join(u'\n'),
-               {Text(french, "Désactiver", "Turn off"),
-                Text(french, "Pas maintenant", "Not now")}) == 0;
+               {TakeoverTexts::tr("Turn off"), TakeoverTexts::tr("Not now")}) == 0;
 }
 
 } // namespace
 
-int MarkSessionStartups(QTreeWidget& list, QWidget* parent, bool french) {
-    const QList<QTreeWidgetItem*> marked = MarkRows(list, french);
+int MarkSessionStartups(QTreeWidget& list, QWidget* parent) {
+    const QList<QTreeWidgetItem*> marked = MarkRows(list);
     if (marked.isEmpty() || CheckTakeover() != TakeoverState::Complete ||
-        !AskToTurnOff(parent, french, marked)) {
+        !AskToTurnOff(parent, marked)) {
         return static_cast<int>(marked.size());
     }
     std::vector<std::filesystem::path> items;
@@ -223,27 +191,21 @@ int MarkSessionStartups(QTreeWidget& list, QWidget* parent, bool french) {
     }
     if (const Status turnedOff = TurnOffStartupsOf(items); !turnedOff) {
         ShowPlainMessage(parent,
-                         Text(french,
-                              "Les applications au démarrage n'ont pas pu être désactivées.",
-                              "The startup applications could not be turned off."),
+                         TakeoverTexts::tr("The startup applications could not be turned off."),
                          QString::fromStdString(turnedOff.error()));
     }
-    return static_cast<int>(MarkRows(list, french).size());
+    return static_cast<int>(MarkRows(list).size());
 }
 
-void GiveBackWithQuestion(QWidget* parent, bool french) {
+void GiveBackWithQuestion(QWidget* parent) {
     const int answer =
-        Ask(parent,
-            Text(french, "Rendre vos applications au démarrage au bureau ?",
-                 "Give your startup applications back to the desktop?"),
-            Text(french,
-                 "Lunavel réactive chaque application au démarrage qu'il a désactivée et retire "
-                 "son lanceur. Votre liste reste enregistrée.",
-                 "Lunavel turns back on every startup application it turned off and removes its "
-                 "launcher. Your list stays saved."),
-            {Text(french, "Rendre au bureau", "Give back"), Text(french, "Annuler", "Cancel")});
+        Ask(parent, TakeoverTexts::tr("Give your startup applications back to the desktop?"),
+            TakeoverTexts::tr(
+                "Lunavel turns back on every startup application it turned off and removes its "
+                "launcher. Your list stays saved."),
+            {TakeoverTexts::tr("Give back"), TakeoverTexts::tr("Cancel")});
     if (answer == 0) {
-        GiveBack(parent, french);
+        GiveBack(parent);
     }
 }
 

@@ -25,17 +25,17 @@ QString FinishTakeover();
 
 // At a start on a saved list: a takeover left half done (by a crash, or a launcher entry that was
 // removed) is told, with the choice to finish it or to give everything back.
-void CheckTakeoverAtStart(QWidget* parent, bool french);
+void CheckTakeoverAtStart(QWidget* parent);
 
 // At a start without a list: the entries a past setup turned off are given back to the desktop
 // first, so that the wizard finds them again instead of losing them.
-void GiveBackWithoutList(QWidget* parent, bool french);
+void GiveBackWithoutList(QWidget* parent);
 
 // Marks the rows whose application the session starts itself, so that Lunavel leaves it to the
 // session; after a complete takeover, offers to turn those entries off again. The number marked.
-int MarkSessionStartups(QTreeWidget& list, QWidget* parent, bool french);
+int MarkSessionStartups(QTreeWidget& list, QWidget* parent);
 
 // The menu command: asks, then gives the startup applications back to the desktop.
-void GiveBackWithQuestion(QWidget* parent, bool french);
+void GiveBackWithQuestion(QWidget* parent);
 
 } // namespace lunavel

@@ -17,28 +17,27 @@ enum class TextProperty {
     ColumnHeadings, // a list's headings, separated by '\n'
 };
 
-// One control text in both interface languages (UTF-8).
+// One control text, by its English source; its translations are in the window class's context.
 struct CatalogueRow {
-    std::string_view window;  // the window's object name
+    std::string_view window;  // the window's object name, also its class's name
     std::string_view control; // the control's object name
     TextProperty property;
-    std::string_view french;
-    std::string_view english;
+    std::string_view source; // English, null-terminated
 };
 
-// Every translated control text, in the order the English texts are applied: wizard first.
+// Every translated control text: wizard first.
 std::span<const CatalogueRow> Catalogue();
 
-// Puts the French or the English text of every catalogue row of that window on its control,
-// found by object name. A caption or a one-line label too wide for its control is set in a smaller
-// font. Windows call it with French when they build their layout.
-void PutCatalogueTexts(QWidget& window, bool french);
+// The row's text in the interface language.
+QString CatalogueText(const CatalogueRow& row);
 
-// When the interface is English, puts the English texts of that window on its controls.
-void ApplyCatalogue(QWidget& window);
+// Puts the interface-language text of every catalogue row of that window on its control, found
+// by object name. A caption or a one-line label too wide for its control is set in a smaller
+// font. Windows call it when they build their layout and when the language changes.
+void PutCatalogueTexts(QWidget& window);
 
 // Why an item whose path has that fault is not taken into the list, for the main window and the
 // wizard alike.
-QString UnstorablePathText(PathFault fault, bool french);
+QString UnstorablePathText(PathFault fault);
 
 } // namespace lunavel

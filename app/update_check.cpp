@@ -21,14 +21,17 @@ constexpr qsizetype kMaxVersionLength = 32;
 constexpr qint64 kMaxBody = 4096;
 constexpr int kMaxRedirects = 5;
 
-const QString kTimedOut = QStringLiteral("Le serveur des mises à jour n'a pas répondu à temps.");
-const QString kUnreachable = QStringLiteral("Le serveur des mises à jour est injoignable.");
-const QString kInsecure =
-    QStringLiteral("La connexion sécurisée au serveur des mises à jour a échoué.");
-const QString kRedirected =
-    QStringLiteral("Le serveur des mises à jour renvoie vers une autre adresse.");
-const QString kNotAVersion =
-    QStringLiteral("La réponse du serveur des mises à jour n'est pas un numéro de version.");
+class UpdateTexts {
+    Q_DECLARE_TR_FUNCTIONS(UpdateCheck)
+};
+
+QString TimedOutText() {
+    return UpdateTexts::tr("The update server did not answer in time.");
+}
+
+QString NotAVersionText() {
+    return UpdateTexts::tr("The update server's answer is not a version number.");
+}
 
 // Shows that the program is busy for as long as it lives.
 class BusyPointer {
@@ -78,30 +81,30 @@ std::optional<QString> ReplyFailure(const QNetworkReply& reply) {
     switch (reply.error()) {
     case QNetworkReply::InsecureRedirectError:
     case QNetworkReply::TooManyRedirectsError:
-        return kRedirected;
+        return UpdateTexts::tr("The update server sends to another address.");
     default:
         break;
     }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        return QStringLiteral("Le serveur des mises à jour a répondu par l'erreur HTTP %1.")
+        return UpdateTexts::tr("The update server answered with HTTP error %1.")
             .arg(status.toInt());
     }
     switch (reply.error()) {
     case QNetworkReply::NoError:
         return std::nullopt;
     case QNetworkReply::TimeoutError:
-        return kTimedOut;
+        return TimedOutText();
     case QNetworkReply::SslHandshakeFailedError:
-        return kInsecure;
+        return UpdateTexts::tr("The secure connection to the update server failed.");
     default:
-        return kUnreachable;
+        return UpdateTexts::tr("The update server cannot be reached.");
     }
 }
 
 void ShowCheckFailed(const QString& reason, QWidget* parent) {
     PlainMessageBox message(QMessageBox::Warning, QString(),
-                            QStringLiteral("La recherche de mises à jour n'a pas pu aboutir."),
+                            UpdateTexts::tr("The check for updates could not be completed."),
                             QMessageBox::Ok, parent);
     message.setObjectName(QStringLiteral("UpdateCheckFailed"));
     message.setInformativeText(reason);
@@ -110,8 +113,8 @@ void ShowCheckFailed(const QString& reason, QWidget* parent) {
 
 void ShowUpToDate(QWidget* parent) {
     PlainMessageBox message(QMessageBox::NoIcon, QString(),
-                            QStringLiteral("Vous avez la dernière version à jour."),
-                            QMessageBox::Ok, parent);
+                            UpdateTexts::tr("You have the latest version."), QMessageBox::Ok,
+                            parent);
     message.setObjectName(QStringLiteral("UpToDate"));
     message.exec();
 }
@@ -122,13 +125,11 @@ void OfferNewerVersion(const QString& published, const QString& running, QWidget
     version.exec();
 
     PlainMessageBox offer(QMessageBox::Information, QString(),
-                          QStringLiteral("Une version plus récente (") + published +
-                              QStringLiteral(") ") + QStringLiteral("est disponible."),
+                          UpdateTexts::tr("A newer version (%1) is available.").arg(published),
                           QMessageBox::Cancel, parent);
     offer.setObjectName(QStringLiteral("NewerVersion"));
-    offer.setInformativeText(QStringLiteral("Vous utilisez actuellement la version ") + running +
-                             QStringLiteral("."));
-    QPushButton* download = offer.addButton(QStringLiteral("Télécharger"), QMessageBox::AcceptRole);
+    offer.setInformativeText(UpdateTexts::tr("You are currently using version %1.").arg(running));
+    QPushButton* download = offer.addButton(UpdateTexts::tr("Download"), QMessageBox::AcceptRole);
     offer.setDefaultButton(download);
     offer.exec();
     if (offer.clickedButton() == download) {
@@ -183,7 +184,7 @@ VersionFetch FetchPublishedVersion(const UpdateServer& server) {
     const auto readBody = [&] {
         body += reply->read(kMaxBody + 1 - body.size());
         if (body.size() > kMaxBody && !refused) {
-            refused = kNotAVersion;
+            refused = NotAVersionText();
             reply->abort();
         }
     };
@@ -191,7 +192,7 @@ VersionFetch FetchPublishedVersion(const UpdateServer& server) {
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        refused = kTimedOut;
+        refused = TimedOutText();
         reply->abort();
     });
     QObject::connect(reply.get(), &QIODevice::readyRead, &loop, readBody);
@@ -221,7 +222,7 @@ void CheckForUpdate(const UpdateServer& server, const QString& running, QWidget*
     }
     const std::optional<VersionOrder> order = ComparePublishedVersion(fetched.text, running);
     if (!order) {
-        ShowCheckFailed(kNotAVersion, parent);
+        ShowCheckFailed(NotAVersionText(), parent);
         return;
     }
     if (*order == VersionOrder::Higher) {

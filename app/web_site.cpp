@@ -3,9 +3,17 @@
 
 #include "plain_message_box.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 
 namespace lunavel {
+namespace {
+
+class WebSiteTexts {
+    Q_DECLARE_TR_FUNCTIONS(WebSite)
+};
+
+} // namespace
 
 QUrl WebSite() {
     return QUrl(QStringLiteral(LUNAVEL_WEBSITE_URL));
@@ -16,7 +24,7 @@ void OpenWebSite(QWidget* parent) {
         return;
     }
     PlainMessageBox message(QMessageBox::Warning, QString(),
-                            QStringLiteral("Le site web n'a pas pu être ouvert."), QMessageBox::Ok,
+                            WebSiteTexts::tr("The web site could not be opened."), QMessageBox::Ok,
                             parent);
     message.setObjectName(QStringLiteral("WebSiteNotOpened"));
     message.setInformativeText(WebSite().toString());

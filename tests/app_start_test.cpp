@@ -7,6 +7,7 @@
 #include "mainwindow/window1.h"
 #include "pictures.h"
 #include "support/app_fixture.h"
+#include "support/interface_language.h"
 #include "texts.h"
 
 #include <QAbstractButton>
@@ -124,7 +125,7 @@ TEST_F(StartTest, MissingItemFileOpensTheWizardInEnglishOverAnEmptyList) {
 
     Start();
 
-    EXPECT_FALSE(App::Instance().LangFR);
+    EXPECT_FALSE(App::Instance().LangFR());
     EXPECT_TRUE(WizardShown());
     EXPECT_EQ(List().topLevelItemCount(), 0);
     const QTreeWidgetItem& headings = *List().headerItem();
@@ -260,7 +261,7 @@ TEST_F(StartTest, LanguageComesFromTheFirstLocaleVariableSet) {
 
         Start();
 
-        EXPECT_EQ(App::Instance().LangFR, c.french);
+        EXPECT_EQ(App::Instance().LangFR(), c.french);
         EXPECT_EQ(IsFrenchLocale(LocaleProbe()), c.french);
     }
 }

@@ -4,6 +4,7 @@
 #include "item_file.h"
 #include "mainwindow/application_chooser.h"
 #include "mainwindow/item_list_box.h"
+#include "support/interface_language.h"
 #include "support/window1_fixture.h"
 
 #include <QApplication>
@@ -309,7 +310,8 @@ TEST_F(Editing, ThePlusDialogOffersApplicationsAndFoldersInTheUsersLanguage) {
         {false, "Select one of these applications...", "Add", "Cancel"},
     };
     for (const auto& language : languages) {
-        ApplicationChooser chooser(nullptr, language.french);
+        SetInterfaceFrench(language.french);
+        ApplicationChooser chooser(nullptr);
         EXPECT_EQ(chooser.windowTitle(), QString::fromUtf8(language.title));
         EXPECT_EQ(chooser.labelText(QFileDialog::Accept), QString::fromUtf8(language.accept));
         EXPECT_EQ(chooser.labelText(QFileDialog::Reject), QString::fromUtf8(language.reject));
@@ -318,7 +320,8 @@ TEST_F(Editing, ThePlusDialogOffersApplicationsAndFoldersInTheUsersLanguage) {
         EXPECT_TRUE(chooser.testOption(QFileDialog::DontUseNativeDialog));
     }
 
-    ApplicationChooser chooser(nullptr, true);
+    SetInterfaceFrench(true);
+    ApplicationChooser chooser(nullptr);
     chooser.setDirectory(QString::fromStdString(apps_.string()));
     chooser.show();
     auto* view = chooser.findChild<QListView*>(QStringLiteral("listView"));
@@ -365,7 +368,7 @@ TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
         {"not an application, English",
          "en_GB.UTF-8",
          apps_ / "notes.txt",
-         {"Désolé, cet élément n'est pas une application !"},
+         {"Sorry, this item is not an application!"},
          {},
          true},
         {"a control character in its path, English",
@@ -463,7 +466,7 @@ TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {
 
     for (const auto& [french, message] :
          {std::pair{true, "Application non trouvée !"}, {false, "Application not found!"}}) {
-        App::Instance().LangFR = french;
+        SetInterfaceFrench(french);
         ModalAnswerer answer(QStringLiteral("OK"));
         DoubleClick(CellCentre(1, kNameColumn));
         ASSERT_TRUE(answer.wait());

@@ -25,13 +25,14 @@ struct ExpectedItem {
     const char* name;
     QString text; // empty for a separator
     QKeySequence shortcut;
-    QString english = {}; // empty: the same text in both languages
+    QString english = {};
 };
 
 struct ExpectedMenu {
     const char* name;
     QString title;
     std::vector<ExpectedItem> items;
+    QString englishTitle;
 };
 
 const std::vector<ExpectedMenu>& ExpectedMenus() {
@@ -39,31 +40,41 @@ const std::vector<ExpectedMenu>& ExpectedMenus() {
         {"FileMenu",
          QStringLiteral("&Fichier"),
          {
-             {"FileQuit", QStringLiteral("&Quit"), QKeySequence(QStringLiteral("Ctrl+Q"))},
-             {"mnuAbout", QStringLiteral("A propos de Lunavel!"),
-              QKeySequence(QStringLiteral("Ctrl+I"))},
+             {"FileQuit", QStringLiteral("&Quitter"), QKeySequence(QStringLiteral("Ctrl+Q")),
+              QStringLiteral("&Quit")},
+             {"mnuAbout", QStringLiteral("À propos de Lunavel!"),
+              QKeySequence(QStringLiteral("Ctrl+I")), QStringLiteral("About Lunavel!")},
              {"Separator1", {}, {}},
-             {"mnuCheckUpdate", QStringLiteral("Rechercher les mises à jour..."), {}},
+             {"mnuCheckUpdate",
+              QStringLiteral("Rechercher les mises à jour..."),
+              {},
+              QStringLiteral("Check for Updates...")},
              {"Separator2", {}, {}},
              {"mnuGiveBack",
               QStringLiteral("Rendre au bureau…"),
               {},
               QStringLiteral("Give back to the desktop…")},
-         }},
+         },
+         QStringLiteral("&File")},
         {"EditMenu",
-         QStringLiteral("&Edition"),
+         QStringLiteral("&Édition"),
          {
-             {"EditUndo", QStringLiteral("&Annuler"), QKeySequence(QStringLiteral("Ctrl+Z"))},
+             {"EditUndo", QStringLiteral("&Annuler"), QKeySequence(QStringLiteral("Ctrl+Z")),
+              QStringLiteral("&Undo")},
              {"EditSeparator1", {}, {}},
-             {"EditCut", QStringLiteral("C&ouper"), QKeySequence(QStringLiteral("Ctrl+X"))},
-             {"EditCopy", QStringLiteral("&Copier"), QKeySequence(QStringLiteral("Ctrl+C"))},
-             {"EditPaste", QStringLiteral("Co&ller"), QKeySequence(QStringLiteral("Ctrl+V"))},
-             {"EditClear", QStringLiteral("&Delete"), {}},
+             {"EditCut", QStringLiteral("C&ouper"), QKeySequence(QStringLiteral("Ctrl+X")),
+              QStringLiteral("Cu&t")},
+             {"EditCopy", QStringLiteral("&Copier"), QKeySequence(QStringLiteral("Ctrl+C")),
+              QStringLiteral("&Copy")},
+             {"EditPaste", QStringLiteral("Co&ller"), QKeySequence(QStringLiteral("Ctrl+V")),
+              QStringLiteral("&Paste")},
+             {"EditClear", QStringLiteral("Su&pprimer"), {}, QStringLiteral("&Delete")},
              {"EditSeparator2", {}, {}},
              {"EditSelectAll", QStringLiteral("Tout &sélectionner"),
-              QKeySequence(QStringLiteral("Ctrl+A"))},
-         }},
-        {"HelpMenu", QStringLiteral("&Aide"), {}},
+              QKeySequence(QStringLiteral("Ctrl+A")), QStringLiteral("Select &All")},
+         },
+         QStringLiteral("&Edit")},
+        {"HelpMenu", QStringLiteral("&Aide"), {}, QStringLiteral("&Help")},
     };
     return menus;
 }
@@ -106,7 +117,7 @@ protected:
     }
 };
 
-TEST_F(MenuBarTest, MenusAndItemsAreTheSameInBothInterfaceLanguagesButGiveBack) {
+TEST_F(MenuBarTest, MenusAndItemsAreInTheInterfaceLanguage) {
     WriteItems("");
     for (const char* locale : {"fr_FR.UTF-8", "en_US.UTF-8"}) {
         SCOPED_TRACE(locale);
@@ -122,7 +133,8 @@ TEST_F(MenuBarTest, MenusAndItemsAreTheSameInBothInterfaceLanguagesButGiveBack) 
             const QMenu* menu = menus[index]->menu();
             ASSERT_NE(menu, nullptr);
             EXPECT_EQ(menu->objectName(), QString::fromLatin1(expected.name));
-            EXPECT_EQ(menu->title(), expected.title);
+            const bool english = std::string_view(locale).starts_with("en");
+            EXPECT_EQ(menu->title(), english ? expected.englishTitle : expected.title);
             const QList<QAction*> items = menu->actions();
             ASSERT_EQ(items.size(), qsizetype(expected.items.size()));
             for (qsizetype row = 0; row < items.size(); ++row) {
@@ -130,9 +142,7 @@ TEST_F(MenuBarTest, MenusAndItemsAreTheSameInBothInterfaceLanguagesButGiveBack) 
                 SCOPED_TRACE(item.name);
                 EXPECT_EQ(items[row]->objectName(), QString::fromLatin1(item.name));
                 EXPECT_EQ(items[row]->isSeparator(), item.text.isEmpty());
-                const bool english = std::string_view(locale).starts_with("en");
-                EXPECT_EQ(items[row]->text(),
-                          english && !item.english.isEmpty() ? item.english : item.text);
+                EXPECT_EQ(items[row]->text(), english ? item.english : item.text);
                 EXPECT_EQ(items[row]->shortcut(), item.shortcut);
                 EXPECT_TRUE(items[row]->isVisible());
             }

@@ -10,6 +10,7 @@
 #include "mainwindow/window1.h"
 #include "support/fixtures.h"
 #include "support/http_server.h"
+#include "support/interface_language.h"
 #include "support/modal.h"
 #include "support/x_session.h"
 
@@ -217,7 +218,7 @@ TEST_F(MenusOnScreen, DownloadOpensTheSiteAndCancelDoesNot) {
     server.answer(kVersionPath, {HttpAnswer::Kind::Bytes, HttpResponse(200, "999.0")});
     App::Instance().SetUpdateServer({server.base(), 10s});
 
-    for (const QString& button : {QStringLiteral("Cancel"), QStringLiteral("Télécharger")}) {
+    for (const QString& button : {QStringLiteral("Annuler"), QStringLiteral("Télécharger")}) {
         ModalAnswerer answerer({QStringLiteral("OK"), button});
         App::Instance().MenuBar().Item(u"mnuCheckUpdate")->trigger();
         ASSERT_TRUE(answerer.wait());
@@ -248,5 +249,6 @@ int main(int argc, char** argv) {
     lunavel::test::WriteMarkerScript(bin / "xdg-open", lunavel::gOpenedRecord);
     home.setEnv("PATH", bin.string() + ":" + std::getenv("PATH"));
     lunavel::App app(argc, argv);
+    lunavel::test::SetInterfaceFrench(true);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "support/autostart_fixture.h"
+#include "support/interface_language.h"
 #include "support/modal.h"
 #include "support/next_login.h"
 #include "support/wizard_fixture.h"
@@ -118,7 +119,8 @@ TEST_F(Takeover, AnEntryWrittenAgainIsStartedOnceMarkedAndCanBeTurnedOffAgain) {
 
     QTreeWidget& list = Window1::Instance().ListBox1();
     ModalAnswerer answer(QStringLiteral("Désactiver"));
-    EXPECT_EQ(MarkSessionStartups(list, &Window1::Instance(), true), 0);
+    SetInterfaceFrench(true);
+    EXPECT_EQ(MarkSessionStartups(list, &Window1::Instance()), 0);
     ASSERT_EQ(answer.answered().size(), 1);
     EXPECT_EQ(answer.answered().front().texts.front(),
               QStringLiteral("Votre session ouvre aussi elle-même des applications de votre "
@@ -130,7 +132,8 @@ TEST_F(Takeover, AnEntryWrittenAgainIsStartedOnceMarkedAndCanBeTurnedOffAgain) {
     // Left on, it stays marked.
     WriteFile(chat, ReadFile(desktop_.copiesFolder() / "chat.desktop"));
     ModalAnswerer notNow(QStringLiteral("Not now"));
-    EXPECT_EQ(MarkSessionStartups(list, &Window1::Instance(), false), 1);
+    SetInterfaceFrench(false);
+    EXPECT_EQ(MarkSessionStartups(list, &Window1::Instance()), 1);
     EXPECT_EQ(notNow.answered().size(), 1);
     EXPECT_EQ(list.topLevelItem(1)->toolTip(kTypeColumn),
               QStringLiteral("Your session also starts this application itself; Lunavel leaves "
@@ -186,7 +189,8 @@ TEST_F(Takeover, AStartAfterASetupLeftHalfDoneOffersToFinishOrGiveBack) {
         ASSERT_EQ(CheckTakeover(), c.state);
 
         ModalAnswerer answer(QString::fromUtf8(c.answer), 2);
-        CheckTakeoverAtStart(&Window1::Instance(), true);
+        SetInterfaceFrench(true);
+        CheckTakeoverAtStart(&Window1::Instance());
         ASSERT_GE(answer.answered().size(), 1);
         EXPECT_EQ(answer.answered().front().buttons.size(), 3);
         EXPECT_EQ(NextLogin(scratch), before);
@@ -210,7 +214,8 @@ TEST_F(Takeover, AStartWithoutAListGivesBackWhatTheSetupHadTakenOver) {
     Window1::Instance().ListBox1().clear();
 
     ModalAnswerer answer(QStringLiteral("OK"));
-    GiveBackWithoutList(&Window1::Instance(), false);
+    SetInterfaceFrench(false);
+    GiveBackWithoutList(&Window1::Instance());
     ASSERT_EQ(answer.answered().size(), 1);
     EXPECT_EQ(answer.answered().front().texts.front(),
               QStringLiteral("Lunavel's list is gone: your startup applications have been given "
@@ -222,7 +227,8 @@ TEST_F(Takeover, AStartWithoutAListGivesBackWhatTheSetupHadTakenOver) {
 
     // Without a past setup, nothing is said.
     ModalAnswerer none(QStringLiteral("OK"));
-    GiveBackWithoutList(&Window1::Instance(), false);
+    SetInterfaceFrench(false);
+    GiveBackWithoutList(&Window1::Instance());
     EXPECT_FALSE(none.wait(std::chrono::milliseconds(200)));
 }
 
@@ -232,7 +238,8 @@ TEST_F(Takeover, GiveBackFromTheMenuAsksFirst) {
     const auto taken = GeneratedUnits(scratch());
     for (const bool french : {true, false}) {
         ModalAnswerer cancel(QString(french ? "Annuler" : "Cancel"));
-        GiveBackWithQuestion(&Window1::Instance(), french);
+        SetInterfaceFrench(french);
+        GiveBackWithQuestion(&Window1::Instance());
         ASSERT_EQ(cancel.answered().size(), 1);
         EXPECT_EQ(cancel.answered().front().texts.front(),
                   french ? QStringLiteral("Rendre vos applications au démarrage au bureau ?")
@@ -240,7 +247,8 @@ TEST_F(Takeover, GiveBackFromTheMenuAsksFirst) {
         EXPECT_EQ(GeneratedUnits(scratch()), taken);
     }
     ModalAnswerer giveBack(QStringList{QStringLiteral("Give back"), QStringLiteral("OK")});
-    GiveBackWithQuestion(&Window1::Instance(), false);
+    SetInterfaceFrench(false);
+    GiveBackWithQuestion(&Window1::Instance());
     ASSERT_EQ(giveBack.answered().size(), 2);
     EXPECT_EQ(giveBack.answered().back().texts.front(),
               QStringLiteral("Your startup applications have been given back to the desktop."));

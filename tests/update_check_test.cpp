@@ -94,7 +94,7 @@ TEST_F(UpdateCheckTest, ThePublishedVersionIsComparedNumberByNumber) {
         const auto server = Serving(Body(row.body));
 
         const QList<ModalRecord> boxes = Check(
-            {server->base(), 10s}, {QStringLiteral("OK"), QStringLiteral("Cancel")}, row.running);
+            {server->base(), 10s}, {QStringLiteral("OK"), QStringLiteral("Annuler")}, row.running);
 
         EXPECT_EQ(server->requests(),
                   QStringList{QStringLiteral("GET ") + QString::fromLatin1(kVersionPath) +
@@ -115,7 +115,7 @@ TEST_F(UpdateCheckTest, ThePublishedVersionIsComparedNumberByNumber) {
                                QStringLiteral("Vous utilisez actuellement la version ") +
                                    row.running + QStringLiteral(".")}));
         EXPECT_TRUE(boxes[1].buttons.contains(QStringLiteral("Télécharger")));
-        EXPECT_TRUE(boxes[1].buttons.contains(QStringLiteral("Cancel")));
+        EXPECT_TRUE(boxes[1].buttons.contains(QStringLiteral("Annuler")));
         EXPECT_TRUE(boxes[0].plainText && boxes[1].plainText);
     }
 }
@@ -203,7 +203,7 @@ TEST_F(UpdateCheckTest, ARedirectOnTheSameServerIsFollowed) {
     server->answer("/current/version.txt", Body("1.1.2"));
 
     const QList<ModalRecord> boxes =
-        Check({server->base(), 10s}, {QStringLiteral("OK"), QStringLiteral("Cancel")});
+        Check({server->base(), 10s}, {QStringLiteral("OK"), QStringLiteral("Annuler")});
 
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[0].texts, QStringList{QStringLiteral("1.1.2")});
@@ -258,7 +258,7 @@ TEST_F(UpdateCheckTest, WhileWaitingThePointerIsBusyAndTheWindowsStillPaint) {
 TEST_F(UpdateCheckTest, TheMenuCommandAsksTheServerItWasGivenWithTheRunningVersion) {
     const auto server = Serving(Body("999.0"));
     App::Instance().SetUpdateServer({server->base(), 10s});
-    ModalAnswerer answerer({QStringLiteral("OK"), QStringLiteral("Cancel")});
+    ModalAnswerer answerer({QStringLiteral("OK"), QStringLiteral("Annuler")});
 
     EXPECT_TRUE(App::Instance()._mnuCheckUpdate_Action());
 

@@ -7,6 +7,7 @@
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "support/autostart_fixture.h"
+#include "support/interface_language.h"
 #include "support/modal.h"
 #include "support/wizard_fixture.h"
 #include "system_services.h"
@@ -24,6 +25,8 @@ const std::string kBlack = " | #000000 #000000";
 const QString kReadError = QStringLiteral("Erreur lors de la lecture des éléments de démarrage !");
 const QString kSaveError = QStringLiteral(
     "Une erreur s'est produite lors de la tentative de création/d'enregistrement du fichier.");
+const QString kSaveErrorEnglish =
+    QStringLiteral("An error occurred while trying to create or save the file.");
 
 class WizardSteps : public WizardFixture {
 protected:
@@ -157,7 +160,7 @@ TEST_F(WizardSteps, ItemsThatCannotRunAreReportedInOneMessageNotListedAndLeftToS
     std::filesystem::remove(desktop_.bin() / "notes");
     for (const bool french : {true, false}) {
         SCOPED_TRACE(french);
-        App::Instance().LangFR = french;
+        SetInterfaceFrench(french);
         Reopen();
         const auto messages = Press("Btn_importItems");
         EXPECT_EQ(Texts(messages),
@@ -188,7 +191,7 @@ TEST_F(WizardSteps, AnItemWhosePathHoldsAControlCharacterIsReportedNotImportedAn
     WriteFile(desktop_.userFolder() / "colour.desktop", runs + "Name=Colour\x1b[0m\n");
     for (const bool french : {true, false}) {
         SCOPED_TRACE(french);
-        App::Instance().LangFR = french;
+        SetInterfaceFrench(french);
         Reopen();
         const auto messages = Press("Btn_importItems");
         const QString refusal =
@@ -257,10 +260,12 @@ TEST_F(WizardSteps, SavingAnEmptyListAsksForItemsAndChangesNothing) {
     ASSERT_TRUE(Press("Btn_importItems").isEmpty());
     List().clear();
     for (const bool french : {true, false}) {
-        App::Instance().LangFR = french;
+        SetInterfaceFrench(french);
         EXPECT_EQ(Texts(Press("Btn_SaveItems")),
-                  QStringList(QStringLiteral("Veuillez commencer par importer ou ajouter des "
-                                             "éléments de démarrage.")));
+                  QStringList(french ? QStringLiteral("Veuillez commencer par importer ou ajouter "
+                                                      "des éléments de démarrage.")
+                                     : QStringLiteral("Please start by importing or adding "
+                                                      "startup items.")));
         EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
     }
     EXPECT_FALSE(std::filesystem::exists(home_.itemFile()));
@@ -271,9 +276,9 @@ TEST_F(WizardSteps, AnItemFileThatCannotBeWrittenFailsTheSaveUntilItCan) {
     // A folder where the item file should be.
     std::filesystem::create_directories(home_.itemFile());
     for (const bool french : {true, false}) {
-        App::Instance().LangFR = french;
+        SetInterfaceFrench(french);
         const auto messages = Press("Btn_SaveItems");
-        EXPECT_EQ(Texts(messages), QStringList(kSaveError));
+        EXPECT_EQ(Texts(messages), QStringList(french ? kSaveError : kSaveErrorEnglish));
         EXPECT_TRUE(messages.front().texts.back().contains(
             QString::fromStdString(home_.itemFile().string())));
         EXPECT_EQ(State(), "+x.. | Btn_SaveItems | Btn_SaveItems" + kBlack);
@@ -291,7 +296,7 @@ TEST_F(WizardSteps, ATurnOffThatFailsSaysWhyKeepsWhatWasDoneAndGoesOnWhenPressed
     // Something in the way of the entry that turns the clock off.
     std::filesystem::create_directories(desktop_.userFolder() / "gnome-clock.desktop");
     for (const bool french : {true, false}) {
-        App::Instance().LangFR = french;
+        SetInterfaceFrench(french);
         const auto messages = Press("Btn_DeleteItems");
         EXPECT_EQ(Texts(messages),
                   QStringList(french ? QStringLiteral("Les applications au démarrage n'ont pas "
@@ -317,7 +322,7 @@ struct LauncherFailure {
     const char* detail; // part of the text that says why
 };
 
-TEST_F(WizardSteps, AddingTheLauncherFailsWithItsStatusAndAHintInFrench) {
+TEST_F(WizardSteps, AddingTheLauncherFailsWithItsStatusAndAHint) {
     const auto besideProgram =
         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "lnvlauncher";
     ASSERT_FALSE(std::filesystem::exists(besideProgram));
@@ -338,14 +343,16 @@ TEST_F(WizardSteps, AddingTheLauncherFailsWithItsStatusAndAHintInFrench) {
         SCOPED_TRACE(c.what);
         c.arrange(*this);
         for (const bool french : {true, false}) {
-            App::Instance().LangFR = french;
+            SetInterfaceFrench(french);
             const auto messages = Press("Btn_AddItems");
-            EXPECT_EQ(Texts(messages),
-                      QStringList(QStringLiteral("Erreur %1\nVérifiez la présence du module "
-                                                 "LNVLauncher (LNVLauncher.desktop dans un dossier "
-                                                 "d'applications, ou le programme lnvlauncher à "
-                                                 "côté de lunavel)")
-                                      .arg(c.status)));
+            const QString hint =
+                french ? QStringLiteral("Erreur %1\nVérifiez la présence du module LNVLauncher "
+                                        "(LNVLauncher.desktop dans un dossier d'applications, ou "
+                                        "le programme lnvlauncher à côté de lunavel)")
+                       : QStringLiteral("Error %1\nCheck that the LNVLauncher module is present "
+                                        "(LNVLauncher.desktop in an applications folder, or the "
+                                        "lnvlauncher program beside lunavel)");
+            EXPECT_EQ(Texts(messages), QStringList(hint.arg(c.status)));
             EXPECT_TRUE(messages.front().texts.back().contains(QString::fromLatin1(c.detail)))
                 << messages.front().texts.back().toStdString();
             EXPECT_EQ(State(), "++x. | Btn_AddItems | Btn_AddItems" + kBlack);
@@ -381,7 +388,7 @@ TEST_F(Wizard, NothingToImportWritesAnEmptyItemFileUnlessThereIsOneAndLeadsToThe
         for (const auto& c : cases) {
             SCOPED_TRACE(c.message);
             SCOPED_TRACE(listExists);
-            App::Instance().LangFR = c.french;
+            SetInterfaceFrench(c.french);
             Reopen();
             std::filesystem::remove(home_.itemFile());
             if (listExists) {

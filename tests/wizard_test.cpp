@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app.h"
 #include "mainwindow/window1.h"
+#include "support/interface_language.h"
 #include "support/modal.h"
 #include "support/wizard_fixture.h"
 #include "wizard/picture_canvas.h"
@@ -123,21 +124,21 @@ TEST_F(Wizard, OpensWithEveryControlInPlaceAndOnlyTheImportStepAvailable) {
     EXPECT_EQ(State(), ".... | Btn_importItems | Btn_importItems | #000000 #000000");
 }
 
-TEST_F(Wizard, EnglishInterfaceShowsTheEnglishTextsButTheSameTitle) {
-    App::Instance().LangFR = false;
+TEST_F(Wizard, EnglishInterfaceShowsTheEnglishTexts) {
+    SetInterfaceFrench(false);
     Reopen();
     for (const auto& control : kControls) {
         SCOPED_TRACE(control.name);
         EXPECT_EQ(TextOf(Find(control.name)),
                   QString::fromUtf8(control.english != nullptr ? control.english : control.french));
     }
-    EXPECT_EQ(wizard_->windowTitle(), "Assistant de configuration automatique");
+    EXPECT_EQ(wizard_->windowTitle(), "Automatic Setup Assistant");
 }
 
 TEST_F(Wizard, EveryCaptionAndOneLineLabelFitsItsControlInBothLanguages) {
     for (const bool french : {true, false}) {
         SCOPED_TRACE(french ? "French" : "English");
-        App::Instance().LangFR = french;
+        SetInterfaceFrench(french);
         Reopen();
         for (const QWidget* control : wizard_->findChildren<QWidget*>()) {
             const auto* label = qobject_cast<const QLabel*>(control);
@@ -325,7 +326,7 @@ TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.button);
-        App::Instance().LangFR = test.french;
+        SetInterfaceFrench(test.french);
         Reopen();
         ShowActive();
         for (auto step :
@@ -387,7 +388,7 @@ TEST_F(Wizard, OpenPreferencesSaysSoInTheUsersLanguageWhenNothingCanBeOpened) {
     ShowActive();
     for (const auto& test : cases) {
         SCOPED_TRACE(test.message);
-        App::Instance().LangFR = test.french;
+        SetInterfaceFrench(test.french);
         ModalAnswerer answer(QStringLiteral("OK"));
         Find<QPushButton>("Btn_OpenPreferences").click();
         ASSERT_TRUE(answer.wait());

@@ -28,24 +28,22 @@ protected:
 
 } // namespace
 
-ApplicationChooser::ApplicationChooser(QWidget* parent, bool french) : QFileDialog(parent) {
+ApplicationChooser::ApplicationChooser(QWidget* parent) : QFileDialog(parent) {
     setObjectName(QStringLiteral("ApplicationChooser"));
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setWindowTitle(french ? QStringLiteral("Sélectionnez une de ces applications...")
-                          : QStringLiteral("Select one of these applications..."));
-    setLabelText(QFileDialog::Accept, french ? QStringLiteral("Ajouter") : QStringLiteral("Add"));
-    setLabelText(QFileDialog::Reject,
-                 french ? QStringLiteral("Annuler") : QStringLiteral("Cancel"));
-    setNameFilter(QStringLiteral("Applications (*)"));
+    setWindowTitle(tr("Select one of these applications..."));
+    setLabelText(QFileDialog::Accept, tr("Add"));
+    setLabelText(QFileDialog::Reject, tr("Cancel"));
+    setNameFilter(tr("Applications (*)"));
     setProxyModel(new ApplicationFilter(this));
     setDirectory(QStringLiteral("/usr/share/applications"));
     selectFile(QString());
 }
 
-std::optional<std::filesystem::path> ChooseApplication(QWidget* parent, bool french) {
-    ApplicationChooser chooser(parent, french);
+std::optional<std::filesystem::path> ChooseApplication(QWidget* parent) {
+    ApplicationChooser chooser(parent);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

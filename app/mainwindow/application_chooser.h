@@ -13,10 +13,10 @@ class ApplicationChooser : public QFileDialog {
     Q_OBJECT
 
 public:
-    ApplicationChooser(QWidget* parent, bool french);
+    explicit ApplicationChooser(QWidget* parent);
 };
 
 // Shows the chooser modally: the chosen file, or nothing when the person cancelled.
-std::optional<std::filesystem::path> ChooseApplication(QWidget* parent, bool french);
+std::optional<std::filesystem::path> ChooseApplication(QWidget* parent);
 
 } // namespace lunavel

@@ -31,43 +31,6 @@ constexpr Qt::WindowFlags kWindowKind = Qt::Window | Qt::CustomizeWindowHint | Q
                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                         Qt::WindowCloseButtonHint;
 
-QString DuplicateText(bool french) {
-    return french ? QStringLiteral("Désolé, un élément identique est déjà présent !")
-                  : QStringLiteral("Sorry, an identical item is already present!");
-}
-
-QString NotApplicationText(bool french, bool chosen) {
-    // The chooser's refusal has no English form.
-    if (chosen) {
-        return QStringLiteral("Désolé, cet élément n'est pas une application !");
-    }
-    return french ? QStringLiteral("Désolé, seules les applications sont acceptées !")
-                  : QStringLiteral("Sorry, only apps are accepted!");
-}
-
-QString OutsideChangeText(bool french) {
-    return french ? QStringLiteral("La liste a été modifiée en dehors de Lunavel depuis son "
-                                   "ouverture ou son dernier enregistrement.")
-                  : QStringLiteral("The list was changed outside Lunavel since it was opened or "
-                                   "last saved.");
-}
-
-QString OutsideChangeChoicesText(bool french) {
-    return french ? QStringLiteral("Recharger affiche la liste telle qu'elle est maintenant et "
-                                   "abandonne vos modifications. Écraser enregistre votre liste à "
-                                   "sa place. Annuler garde vos modifications sans les "
-                                   "enregistrer.")
-                  : QStringLiteral("Reload shows the list as it is now and drops your changes. "
-                                   "Overwrite saves your list in its place. Cancel keeps your "
-                                   "changes without saving them.");
-}
-
-QString ReloadFailedText(bool french) {
-    return french ? QStringLiteral("La liste n'a pas pu être rechargée ; vos modifications "
-                                   "restent non enregistrées.")
-                  : QStringLiteral("The list could not be reloaded; your changes stay unsaved.");
-}
-
 // A file's path as a message shows it: with its control characters written out.
 QString Shown(const std::filesystem::path& file) {
     return QString::fromStdString(EscapeControls(file.string()));
@@ -93,7 +56,7 @@ Window1::Window1() : QWidget(nullptr, kWindowKind) {
     setWindowTitle(QStringLiteral("Lunavel!"));
     BuildMenuBarAndContent();
     BuildLayout();
-    PutCatalogueTexts(*this, true);
+    PutCatalogueTexts(*this);
     Label1_Opening();
     Label3_Opening();
 
@@ -211,7 +174,7 @@ void Window1::ListBox1_DropObject(const QList<QUrl>& files) {
 }
 
 void Window1::BevelButton1_Pressed() {
-    const auto chosen = ChooseApplication(this, App::Instance().LangFR);
+    const auto chosen = ChooseApplication(this);
     if (!chosen) {
         return;
     }
@@ -251,16 +214,16 @@ Window1::Weighing Window1::Weigh(const std::filesystem::path& file, QSet<QString
 }
 
 QString Window1::RefusalText(Candidate candidate, bool chosen) {
-    const bool french = App::Instance().LangFR;
     switch (candidate) {
     case Candidate::Listed:
-        return DuplicateText(french);
+        return tr("Sorry, an identical item is already present!");
     case Candidate::HoldsBackslash:
-        return UnstorablePathText(PathFault::Backslash, french);
+        return UnstorablePathText(PathFault::Backslash);
     case Candidate::HoldsUnsavableCharacter:
-        return UnstorablePathText(PathFault::NonXmlCharacter, french);
+        return UnstorablePathText(PathFault::NonXmlCharacter);
     case Candidate::NotApplication:
-        return NotApplicationText(french, chosen);
+        return chosen ? tr("Sorry, this item is not an application!")
+                      : tr("Sorry, only apps are accepted!");
     case Candidate::Application:
         break;
     }
@@ -290,9 +253,7 @@ void Window1::ShowRefusals(const std::vector<Weighing>& refused, bool chosen) {
 void Window1::BevelButton2_Pressed() {
     const QList<QTreeWidgetItem*> selected = listBox1_->selectedItems();
     if (selected.isEmpty()) {
-        ShowMessage(App::Instance().LangFR
-                        ? QStringLiteral("Veuillez préalablement sélectionner un élément.")
-                        : QStringLiteral("Please select an item first."));
+        ShowMessage(tr("Please select an item first."));
         return;
     }
     delete selected.constFirst();
@@ -314,16 +275,12 @@ void Window1::ListBox1_DoublePressed() {
         App::Instance().ReapWhenEnded(launched.pid);
         return;
     }
-    const bool french = App::Instance().LangFR;
     const auto kind = launched.error->kind;
     if (kind == LaunchError::Kind::NotFound || kind == LaunchError::Kind::EmptyPath) {
-        ShowMessage(french ? QStringLiteral("Application non trouvée !")
-                           : QStringLiteral("Application not found!"),
-                    QString::fromStdString(path));
+        ShowMessage(tr("Application not found!"), QString::fromStdString(path));
         return;
     }
-    ShowMessage(french ? QStringLiteral("L'application n'a pas pu être ouverte.")
-                       : QStringLiteral("The application could not be opened."),
+    ShowMessage(tr("The application could not be opened."),
                 QString::fromStdString(ErrorDescription(*launched.error)));
 }
 
@@ -352,17 +309,17 @@ SaveOutcome Window1::SaveItemsAskingFirst() {
 
 // Cancel is the default: a reflexive Return throws away neither the edits nor the other change.
 Window1::OutsideChange Window1::AskAboutOutsideChange() {
-    const bool french = App::Instance().LangFR;
-    PlainMessageBox question(QMessageBox::Warning, QString(), OutsideChangeText(french),
+    PlainMessageBox question(QMessageBox::Warning, QString(),
+                             tr("The list was changed outside Lunavel since it was opened or "
+                                "last saved."),
                              QMessageBox::NoButton, this);
     question.setObjectName(QStringLiteral("OutsideChangeQuestion"));
-    question.setInformativeText(OutsideChangeChoicesText(french));
-    const QPushButton* reload = question.addButton(
-        french ? QStringLiteral("Recharger") : QStringLiteral("Reload"), QMessageBox::ActionRole);
-    const QPushButton* overwrite = question.addButton(
-        french ? QStringLiteral("Écraser") : QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
-    QPushButton* cancel = question.addButton(
-        french ? QStringLiteral("Annuler") : QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    question.setInformativeText(tr("Reload shows the list as it is now and drops your changes. "
+                                   "Overwrite saves your list in its place. Cancel keeps your "
+                                   "changes without saving them."));
+    const QPushButton* reload = question.addButton(tr("Reload"), QMessageBox::ActionRole);
+    const QPushButton* overwrite = question.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(tr("Cancel"), QMessageBox::RejectRole);
     question.setDefaultButton(cancel);
     question.exec();
     if (question.clickedButton() == reload) {
@@ -377,7 +334,7 @@ bool Window1::ReloadItems() {
     const ItemFileOutcome outcome = ReadItemFile();
     using Kind = ItemFileOutcome::Kind;
     if (outcome.kind == Kind::Malformed || outcome.kind == Kind::Unreadable) {
-        ShowMessage(ReloadFailedText(App::Instance().LangFR),
+        ShowMessage(tr("The list could not be reloaded; your changes stay unsaved."),
                     QString::fromStdString(outcome.error));
         return false;
     }
@@ -393,16 +350,20 @@ bool Window1::ReloadItems() {
 void Window1::Btn_SaveItems_Pressed() {
     const SaveOutcome saved = SaveItemsAskingFirst();
     if (saved.kind == SaveOutcome::Kind::Failed) {
-        ShowMessage(App::Instance().LangFR
-                        ? QStringLiteral("Les éléments n'ont pas pu être enregistrés dans le "
-                                         "fichier lunavel.xql.")
-                        : QStringLiteral("The items could not be saved to the file lunavel.xql."),
+        ShowMessage(tr("The items could not be saved to the file lunavel.xql."),
                     QString::fromStdString(saved.error));
     }
 }
 
 void Window1::Btn_OpenSysPrefs_Pressed() {
     OpenStartupApplications(this);
+}
+
+void Window1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        PutCatalogueTexts(*this);
+    }
+    QWidget::changeEvent(event);
 }
 
 void Window1::closeEvent(QCloseEvent* event) {

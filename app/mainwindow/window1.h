@@ -67,6 +67,8 @@ public:
 protected:
     // Closing the main window ends the program, after the quit confirmation.
     void closeEvent(QCloseEvent* event) override;
+    // A new interface language: the controls take their texts again.
+    void changeEvent(QEvent* event) override;
 
 private:
     Window1();

@@ -34,36 +34,27 @@ const QString kNotDone = QStringLiteral("check_grey");
 const QString kSucceeded = QStringLiteral("tick_green");
 const QString kFailed = QStringLiteral("tick_red");
 
-QString InLanguage(const char* french, const char* english) {
-    return QString::fromUtf8(App::Instance().LangFR ? french : english);
-}
-
 QString TurnOffErrorText() {
-    return InLanguage("Les applications au démarrage n'ont pas pu être désactivées.",
-                      "The startup applications could not be turned off.");
+    return Window2::tr("The startup applications could not be turned off.");
 }
 
 QString ReadErrorText() {
-    return InLanguage("Erreur lors de la lecture des éléments de démarrage !",
-                      "Error reading startup applications!");
+    return Window2::tr("Error reading startup applications!");
 }
 
 // Why an item of the desktop's startup applications is not imported.
 QString ImportRefusalText(LoginItemsStatus status) {
-    const bool french = App::Instance().LangFR;
     if (status == kLoginItemsPathNotStorable) {
-        return UnstorablePathText(PathFault::Backslash, french);
+        return UnstorablePathText(PathFault::Backslash);
     }
     if (status == kLoginItemsPathCharacterNotStorable) {
-        return UnstorablePathText(PathFault::NonXmlCharacter, french);
+        return UnstorablePathText(PathFault::NonXmlCharacter);
     }
     return ReadErrorText();
 }
 
-// The same in both languages.
 QString SaveErrorText() {
-    return QStringLiteral("Une erreur s'est produite lors de la tentative de "
-                          "création/d'enregistrement du fichier.");
+    return Window2::tr("An error occurred while trying to create or save the file.");
 }
 
 void SetTextColour(QLabel& label, const QColor& colour) {
@@ -96,10 +87,9 @@ Window2& Window2::Instance() {
 Window2::Window2(QWidget* parent) : QWidget(parent, kWindowKind) {
     setObjectName(QStringLiteral("Window2"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Assistant de configuration automatique"));
     setFixedSize(680, 446);
     BuildLayout();
-    PutCatalogueTexts(*this, true);
+    PutTexts();
 
     for (const StepControls& step : steps_) {
         step.canvas->setPicture(kNotDone);
@@ -116,8 +106,18 @@ Window2::Window2(QWidget* parent) : QWidget(parent, kWindowKind) {
     connect(btnCancel_, &QPushButton::clicked, this, &Window2::Btn_Cancel_Pressed);
     connect(btnOpenPreferences_, &QPushButton::clicked, this,
             &Window2::Btn_OpenPreferences_Pressed);
+}
 
-    ApplyCatalogue(*this);
+void Window2::PutTexts() {
+    setWindowTitle(tr("Automatic Setup Assistant"));
+    PutCatalogueTexts(*this);
+}
+
+void Window2::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        PutTexts();
+    }
+    QWidget::changeEvent(event);
 }
 
 void Window2::BuildLayout() {
@@ -265,10 +265,8 @@ StepResult Window2::ImportLoginItems() {
     if (list.topLevelItemCount() > 0) {
         return StepResult::Success;
     }
-    ShowMessage(InLanguage("Aucun élément de démarrage trouvé ! Cliquez sur OK pour continuez "
-                           "l'assistant.",
-                           "No startup applications found! Click OK to continue the wizard."),
-                {}, QMessageBox::Information);
+    ShowMessage(tr("No startup applications found! Click OK to continue the wizard."), {},
+                QMessageBox::Information);
     // Without an item file the launcher would stop at every login to ask for the setup; a list
     // that exists already is the person's, and stays as it is.
     const ItemFileOutcome existing = ReadItemFile();
@@ -288,8 +286,7 @@ StepResult Window2::ImportLoginItems() {
 StepResult Window2::SaveItems() {
     const ItemListBox& list = Window1::Instance().ListBox1();
     if (list.topLevelItemCount() == 0) {
-        ShowMessage(QStringLiteral(
-            "Veuillez commencer par importer ou ajouter des éléments de démarrage."));
+        ShowMessage(tr("Please start by importing or adding startup items."));
         return StepResult::NoResult;
     }
     // Recorded first: a setup stopped from here on is found again at the next start.
@@ -350,10 +347,9 @@ StepResult Window2::AddLauncher() {
     desktopChanged_ = true;
     const LauncherRegistration registered = RegisterLauncher();
     if (registered.status > 0) {
-        // French in both languages.
-        ShowMessage(QStringLiteral("Erreur %1\nVérifiez la présence du module LNVLauncher "
-                                   "(LNVLauncher.desktop dans un dossier d'applications, ou le "
-                                   "programme lnvlauncher à côté de lunavel)")
+        ShowMessage(tr("Error %1\nCheck that the LNVLauncher module is present "
+                       "(LNVLauncher.desktop in an applications folder, or the "
+                       "lnvlauncher program beside lunavel)")
                         .arg(static_cast<int>(registered.status)),
                     registered.detail.toStdString());
         return StepResult::Failure;
@@ -403,19 +399,11 @@ void Window2::ShowMessage(const QString& text, const std::string& detail, QMessa
 }
 
 void Window2::Btn_Close_Pressed() {
-    const bool french = App::Instance().LangFR;
-    PlainMessageBox dialog(QMessageBox::Warning, QString(),
-                           french ? QStringLiteral("La configuration est maintenant terminée !")
-                                  : QStringLiteral("The setup is now complete!"),
+    PlainMessageBox dialog(QMessageBox::Warning, QString(), tr("The setup is now complete!"),
                            QMessageBox::NoButton, this);
     dialog.setInformativeText(
-        french ? QStringLiteral("Vous pouvez commencer par ajouter ou supprimer des applications "
-                                "avant de redémarrer votre session.")
-               : QStringLiteral(
-                     "You can start by adding or removing apps before restarting your session."));
-    QPushButton* action =
-        dialog.addButton(french ? QStringLiteral("J'ai compris") : QStringLiteral("I got it"),
-                         QMessageBox::AcceptRole);
+        tr("You can start by adding or removing apps before restarting your session."));
+    QPushButton* action = dialog.addButton(tr("I got it"), QMessageBox::AcceptRole);
     dialog.setDefaultButton(action);
     dialog.exec();
     if (dialog.clickedButton() == action) {
@@ -432,10 +420,8 @@ void Window2::Btn_Cancel_Pressed() {
 void Window2::closeEvent(QCloseEvent* event) {
     if (!btnClose_->isEnabled()) {
         if (const Status undone = UndoSteps(); !undone) {
-            ShowMessage(InLanguage("La configuration n'a pas pu être annulée entièrement. "
-                                   "L'assistant reste ouvert pour que vous puissiez réessayer.",
-                                   "The setup could not be undone completely. The wizard stays "
-                                   "open so that you can try again."),
+            ShowMessage(tr("The setup could not be undone completely. The wizard stays "
+                           "open so that you can try again."),
                         undone.error());
             event->ignore();
             return;

@@ -56,12 +56,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     explicit Window2(QWidget* parent);
+    void PutTexts();
 
     struct StepControls {
         PictureCanvas* canvas = nullptr;

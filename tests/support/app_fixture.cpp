@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
+#include "support/interface_language.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,7 +14,7 @@
 namespace lunavel::test {
 
 AppStart::AppStart() {
-    App::Instance().LangFR = true;
+    SetInterfaceFrench(true);
     App::Instance().SavedChange = true;
     SetLocale("fr_FR.UTF-8");
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "support/fixtures.h"
+#include "support/interface_language.h"
 #include "wizard/picture_canvas.h"
 #include "wizard/window2.h"
 
@@ -33,7 +34,7 @@ protected:
     }
 
     ~WizardFixture() override {
-        App::Instance().LangFR = true;
+        SetInterfaceFrench(true);
         if (wizard_) {
             wizard_->close();
         }
