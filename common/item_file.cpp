@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -118,9 +119,15 @@ template <typename Visit> void ForEachApp(const pugi::xml_document& document, Vi
     });
 }
 
-// A record from the first attribute of each name, as a look-up by name would find it, in one
-// pass over the attributes.
-ItemRecord RecordOf(const pugi::xml_node& app) {
+// Where an app element's values are in the text parsed in place: the first attribute of each
+// name, as a look-up by name would find it, found in one pass over the attributes.
+struct AppValues {
+    const char* appname = nullptr;
+    const char* path = nullptr;
+    const char* masked = nullptr;
+};
+
+AppValues ValuesOf(const pugi::xml_node& app) {
     constexpr std::string_view names[] = {"appname", "path", "masked"};
     const char* values[] = {nullptr, nullptr, nullptr};
     for (auto attribute = app.first_attribute(); attribute;
@@ -132,18 +139,26 @@ ItemRecord RecordOf(const pugi::xml_node& app) {
             }
         }
     }
-    const auto text = [](const char* value) { return value != nullptr ? value : ""; };
-    return {text(values[0]), text(values[1]), HideFlagFromText(text(values[2]))};
+    return {values[0], values[1], values[2]};
 }
 
-// Counted first, so that the records are written once, in memory allocated once.
-std::vector<ItemRecord> RecordsOf(const pugi::xml_document& document) {
+// Counted first, so that the list is written once, in memory allocated once.
+std::vector<AppValues> ValuesOf(const pugi::xml_document& document) {
     std::size_t count = 0;
     ForEachApp(document, [&count](const pugi::xml_node&) { ++count; });
+    std::vector<AppValues> values;
+    values.reserve(count);
+    ForEachApp(document, [&values](const pugi::xml_node& app) { values.push_back(ValuesOf(app)); });
+    return values;
+}
+
+std::vector<ItemRecord> RecordsOf(const std::vector<AppValues>& apps) {
+    const auto text = [](const char* value) { return value != nullptr ? value : ""; };
     std::vector<ItemRecord> records;
-    records.reserve(count);
-    ForEachApp(document,
-               [&records](const pugi::xml_node& app) { records.push_back(RecordOf(app)); });
+    records.reserve(apps.size());
+    for (const AppValues& app : apps) {
+        records.push_back({text(app.appname), text(app.path), HideFlagFromText(text(app.masked))});
+    }
     return records;
 }
 
@@ -153,16 +168,26 @@ struct ParsedRecords {
 };
 
 // Parses without copying `text`, which a large list makes worth it; pugixml writes into `text`,
-// so afterwards it no longer holds the document.
+// so afterwards it no longer holds the document, only its values. The document is released
+// before the records are made, so that they reuse its memory: in a fresh process, as at login,
+// touching new pages costs more than the parsing. A block taken after the document keeps its
+// released memory from being handed back to the system before that.
 ParsedRecords ParseInPlace(std::string& text) {
-    pugi::xml_document document;
+    constexpr std::size_t kKeeperBytes = 64 * 1024;
     ParsedRecords parsed;
-    // parse_default leaves DOCTYPE declarations unparsed and never expands custom entities.
-    parsed.result = document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
-                                                 pugi::encoding_utf8);
-    if (parsed.result) {
-        parsed.records = RecordsOf(document);
+    std::vector<AppValues> apps;
+    std::unique_ptr<char[]> keeper;
+    {
+        pugi::xml_document document;
+        // parse_default leaves DOCTYPE declarations unparsed and never expands custom entities.
+        parsed.result = document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+                                                     pugi::encoding_utf8);
+        if (parsed.result) {
+            apps = ValuesOf(document);
+            keeper = std::make_unique_for_overwrite<char[]>(kKeeperBytes);
+        }
     }
+    parsed.records = RecordsOf(apps);
     return parsed;
 }
 
