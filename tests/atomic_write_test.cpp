@@ -62,8 +62,12 @@ TEST(AtomicWrite, KilledWriterNeverLeavesAHalfWrittenList) {
     ASSERT_EQ(last.kind, ItemFileOutcome::Kind::Read);
     EXPECT_TRUE(last.records == oldList || last.records == newList);
 
-    // Killed writers leave no copy behind for good: the next save removes any.
+    // A save that completes replaces what readers see; killed writers leave no copy behind for
+    // good: the next save removes any.
     ASSERT_TRUE(WriteItemFile(newList));
+    EXPECT_EQ(ReadItemFile().records, newList);
+    ASSERT_TRUE(WriteItemFile(oldList));
+    EXPECT_EQ(ReadItemFile().records, oldList);
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(home.configHome())) {
         files.push_back(entry.path());

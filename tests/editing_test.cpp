@@ -133,8 +133,9 @@ protected:
         return entry;
     }
 
-    std::string Stored(const std::string& file) const {
-        return EscapeStoredPath((apps_ / file).string());
+    // A file of the applications folder as the list stores it, given with its spaces escaped.
+    std::string Stored(const std::string& storedName) const {
+        return home_.root().string() + "/my\\ apps/" + storedName;
     }
 
     const std::filesystem::path apps_ = home_.root() / "my apps";
@@ -200,7 +201,6 @@ TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
                   (std::vector<Row>{{"Some App", "Application", listed, false},
                                     {"Text Editor", "Application", Stored("editor.desktop"), false},
                                     {"tool", "Application", Stored("tool.AppImage"), false}}));
-        EXPECT_NE(Stored("editor.desktop").find("my\\ apps/editor.desktop"), std::string::npos);
         EXPECT_FALSE(App::Instance().SavedChange);
         EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
         EXPECT_FALSE(Button("BevelButton2").isEnabled());
@@ -382,7 +382,7 @@ TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
          "fr_FR.UTF-8",
          apps_ / "new app.desktop",
          {},
-         {{"New", "Application", Stored("new app.desktop"), false}},
+         {{"New", "Application", Stored("new\\ app.desktop"), false}},
          true},
     };
     for (const auto& test : cases) {
@@ -454,8 +454,8 @@ TEST_F(Editing, RemovingTakesTheSelectedRowAndAsksForOneWhenNoneIs) {
 }
 
 TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {
-    const auto present = MarkerApplication("present app");
-    auto stored = EscapeStoredPath(present.string());
+    MarkerApplication("present app");
+    const auto stored = Stored("present\\ app.desktop");
     StartWith("<app appname=\"Present\" path=\"" + stored +
               "\" masked=\"True\" />\n"
               "<app appname=\"Gone\" path=\"/nowhere/Gone\\ App.desktop\" />\n");

@@ -136,9 +136,9 @@ protected:
 
 TEST_F(Schedule, AProgramIsWatchedUntilItsBound) {
     schedule_.watch(100, start_ + 5s);
-    EXPECT_TRUE(schedule_.accepts(100, start_ + 64s));
-    EXPECT_FALSE(schedule_.accepts(100, start_ + 65s));
-    EXPECT_FALSE(schedule_.accepts(200, start_ + 6s));
+    EXPECT_TRUE(schedule_.accepting(start_ + 64s).contains(100));
+    EXPECT_FALSE(schedule_.accepting(start_ + 65s).contains(100));
+    EXPECT_FALSE(schedule_.accepting(start_ + 6s).contains(200));
     EXPECT_EQ(schedule_.nextChange(start_ + 6s), start_ + 65s);
 }
 
@@ -147,9 +147,9 @@ TEST_F(Schedule, FurtherFirstWindowsAreHiddenDuringTheGrace) {
     schedule_.watch(200, start_);
     schedule_.windowHidden(100, start_ + 10s);
     schedule_.windowHidden(100, start_ + 11s); // a second window does not prolong the grace
-    EXPECT_TRUE(schedule_.accepts(100, start_ + 11s));
+    EXPECT_TRUE(schedule_.accepting(start_ + 11s).contains(100));
     EXPECT_EQ(schedule_.nextChange(start_ + 11s), start_ + 12s);
-    EXPECT_FALSE(schedule_.accepts(100, start_ + 12s));
+    EXPECT_FALSE(schedule_.accepting(start_ + 12s).contains(100));
     EXPECT_EQ(schedule_.accepting(start_ + 12s), std::set<pid_t>{200});
 }
 
@@ -158,7 +158,7 @@ TEST_F(Schedule, EndsOnceNoProgramIsWatchedAndNoneCanCome) {
     schedule_.watch(200, start_);
     schedule_.windowHidden(100, start_ + 1s);
     schedule_.programEnded(200);
-    EXPECT_FALSE(schedule_.accepts(200, start_ + 1s));
+    EXPECT_FALSE(schedule_.accepting(start_ + 1s).contains(200));
     EXPECT_FALSE(schedule_.finished(start_ + 4s)); // the launcher may still send programs
     schedule_.inputClosed();
     EXPECT_FALSE(schedule_.finished(start_ + 2s));

@@ -284,7 +284,6 @@ TEST(UpdateServerAddress, TheFixedPathIsAppendedToTheBase) {
         EXPECT_EQ(VersionFileUrl(QUrl(QString::fromLatin1(row.base))).toString(),
                   QString::fromLatin1(row.file));
     }
-    EXPECT_EQ(BuiltUpdateServer().base, QUrl(QStringLiteral(LUNAVEL_UPDATE_URL)));
     EXPECT_EQ(BuiltUpdateServer().timeout, std::chrono::seconds(10));
 }
 

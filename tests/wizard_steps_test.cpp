@@ -149,8 +149,7 @@ TEST_F(WizardSteps, StoredPathsEscapeSpaces) {
     ASSERT_EQ(List().topLevelItemCount(), 4);
     const QString stored = StoredPathOfRow(*List().topLevelItem(1));
     EXPECT_EQ(stored.toStdString(),
-              EscapeStoredPath((folder / "lunavel/autostart/chat.desktop").string()));
-    EXPECT_TRUE(stored.contains(QStringLiteral("My\\ Data")));
+              home_.root().string() + "/My\\ Data/lunavel/autostart/chat.desktop");
     EXPECT_EQ(ReadItemFile().records[1].path, stored.toStdString());
 }
 

@@ -35,11 +35,6 @@ HideSchedule::Clock::time_point HideSchedule::closes(const Program& program) con
                                : program.until;
 }
 
-bool HideSchedule::accepts(pid_t program, Clock::time_point now) const {
-    const auto found = programs_.find(program);
-    return found != programs_.end() && now < closes(found->second);
-}
-
 std::set<pid_t> HideSchedule::accepting(Clock::time_point now) const {
     std::set<pid_t> open;
     for (const auto& [pid, program] : programs_) {

@@ -27,12 +27,10 @@ public:
     // No more programs will come.
     void inputClosed() { inputClosed_ = true; }
 
-    // Whether a new window of the program is still to be hidden.
-    bool accepts(pid_t program, Clock::time_point now) const;
-    // The programs whose windows are still to be hidden.
+    // The programs whose new windows are still to be hidden.
     std::set<pid_t> accepting(Clock::time_point now) const;
     bool finished(Clock::time_point now) const;
-    // The next moment at which accepts() or finished() may change without a call in between.
+    // The next moment at which accepting() or finished() may change without a call in between.
     Clock::time_point nextChange(Clock::time_point now) const;
 
 private:
