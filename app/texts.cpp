@@ -64,6 +64,14 @@ constexpr std::array kCatalogue{
                           "hideable windows are required.")},
     CatalogueRow{"Window1", "Btn_OpenSysPrefs", Caption,
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Open Startup Applications")},
+    CatalogueRow{"Window1", "BevelButton1", AccessibleName,
+                 QT_TRANSLATE_NOOP("lunavel::Window1", "Add")},
+    CatalogueRow{"Window1", "BevelButton2", AccessibleName,
+                 QT_TRANSLATE_NOOP("lunavel::Window1", "Remove")},
+    CatalogueRow{"Window1", "BevelButton3", AccessibleName,
+                 QT_TRANSLATE_NOOP("lunavel::Window1", "Move up")},
+    CatalogueRow{"Window1", "BevelButton4", AccessibleName,
+                 QT_TRANSLATE_NOOP("lunavel::Window1", "Move down")},
     CatalogueRow{"Window1", "Btn_SaveItems", Caption,
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Save items")},
 };
@@ -113,6 +121,9 @@ void PutText(QWidget& control, TextProperty property, const QString& text) {
         if (auto* list = qobject_cast<QTreeWidget*>(&control)) {
             list->setHeaderLabels(text.split(QLatin1Char('\n')));
         }
+        break;
+    case AccessibleName:
+        control.setAccessibleName(text);
         break;
     }
 }

@@ -15,6 +15,7 @@ enum class TextProperty {
     Text,           // a label's text
     Caption,        // a button's caption
     ColumnHeadings, // a list's headings, separated by '\n'
+    AccessibleName, // what a screen reader says of a control shown as a symbol
 };
 
 // One control text, by its English source; its translations are in the window class's context.

@@ -166,6 +166,9 @@ TEST_F(StartTest, EveryCatalogueRowNamesAControlOfItsWindow) {
         case TextProperty::ColumnHeadings:
             EXPECT_NE(qobject_cast<const QTreeWidget*>(found), nullptr);
             break;
+        case TextProperty::AccessibleName:
+            EXPECT_EQ(found->accessibleName(), CatalogueText(row));
+            break;
         }
     }
 }

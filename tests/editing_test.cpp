@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QUrl>
+#include <functional>
 #include <sys/stat.h>
 
 namespace lunavel {
@@ -451,6 +452,62 @@ TEST_F(Editing, RemovingTakesTheSelectedRowAndAsksForOneWhenNoneIs) {
         EXPECT_TRUE(Rows().empty());
         EXPECT_FALSE(remove.isEnabled());
     }
+}
+
+// Alt+Up, Alt+Down and the arrow buttons move the current row; a move is an edit, saved in the
+// new order with each row's hide box. A row at an end goes no further, and that is no edit.
+TEST_F(Editing, RowsMoveWithAltArrowsAndTheArrowButtons) {
+    StartWith("<app appname=\"A\" path=\"/a\" masked=\"True\" />\n"
+              "<app appname=\"B\" path=\"/b\" />\n"
+              "<app appname=\"C\" path=\"/c\" />\n");
+    QTreeWidget& list = List();
+    QPushButton& up = Button("BevelButton3");
+    QPushButton& down = Button("BevelButton4");
+    const auto names = [] {
+        std::string shown;
+        for (const Row& row : Rows()) {
+            shown += row.name + (row.masked ? "*" : "");
+        }
+        return shown;
+    };
+    EXPECT_FALSE(up.isEnabled());
+    EXPECT_FALSE(down.isEnabled());
+
+    list.setFocus();
+    list.setCurrentItem(list.topLevelItem(0));
+    EXPECT_FALSE(up.isEnabled());
+    EXPECT_TRUE(down.isEnabled());
+    QTest::keyClick(&list, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(names(), "A*BC");
+    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_FALSE(Button("Btn_SaveItems").isEnabled());
+
+    const struct {
+        std::function<void()> move;
+        const char* order;
+        bool upEnabled;
+        bool downEnabled;
+    } moves[] = {
+        {[&] { QTest::keyClick(&list, Qt::Key_Down, Qt::AltModifier); }, "BA*C", true, true},
+        {[&] { down.click(); }, "BCA*", true, false},
+        {[&] { QTest::keyClick(&list, Qt::Key_Down, Qt::AltModifier); }, "BCA*", true, false},
+        {[&] { up.click(); }, "BA*C", true, true},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.order);
+        move.move();
+        EXPECT_EQ(names(), move.order);
+        EXPECT_EQ(list.currentItem()->text(kNameColumn), QStringLiteral("A"));
+        EXPECT_EQ(up.isEnabled(), move.upEnabled);
+        EXPECT_EQ(down.isEnabled(), move.downEnabled);
+    }
+    EXPECT_FALSE(App::Instance().SavedChange);
+    ASSERT_TRUE(Button("Btn_SaveItems").isEnabled());
+
+    Button("Btn_SaveItems").click();
+    EXPECT_EQ(ReadItemFile().records,
+              (std::vector<ItemRecord>{{"B", "/b", false}, {"A", "/a", true}, {"C", "/c", false}}));
+    EXPECT_TRUE(App::Instance().SavedChange);
 }
 
 TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {

@@ -44,6 +44,19 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
         {"Btn_SaveItems", QStringLiteral("Enregistrer les éléments"), QStringLiteral("Save items")},
         {"BevelButton1", QStringLiteral("+"), QStringLiteral("+")},
         {"BevelButton2", QStringLiteral("\u2014"), QStringLiteral("\u2014")},
+        {"BevelButton3", QStringLiteral("\u2191"), QStringLiteral("\u2191")},
+        {"BevelButton4", QStringLiteral("\u2193"), QStringLiteral("\u2193")},
+    };
+    // What a screen reader says of the buttons shown as symbols.
+    const struct {
+        const char* control;
+        QString french;
+        QString english;
+    } spoken[] = {
+        {"BevelButton1", QStringLiteral("Ajouter"), QStringLiteral("Add")},
+        {"BevelButton2", QStringLiteral("Supprimer"), QStringLiteral("Remove")},
+        {"BevelButton3", QStringLiteral("Monter"), QStringLiteral("Move up")},
+        {"BevelButton4", QStringLiteral("Descendre"), QStringLiteral("Move down")},
     };
     const QStringList headings[] = {
         {QStringLiteral("Élément"), QStringLiteral("Type"), QStringLiteral("Masquer")},
@@ -62,6 +75,10 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
         for (const auto& text : texts) {
             EXPECT_EQ(ControlText(text.control), english ? text.english : text.french)
                 << text.control;
+        }
+        for (const auto& name : spoken) {
+            EXPECT_EQ(Button(name.control).accessibleName(), english ? name.english : name.french)
+                << name.control;
         }
         const QTreeWidgetItem& heading = *List().headerItem();
         EXPECT_EQ((QStringList{heading.text(0), heading.text(1), heading.text(2)}),
@@ -93,7 +110,9 @@ TEST_F(Window1Test, ControlsSitWhereTheLayoutPutsThem) {
         {"ListBox1", {20, 79, 660, 200}, true},
         {"BevelButton1", {20, 280, 23, 22}, true},
         {"BevelButton2", {43, 280, 23, 22}, false},
-        {"Label3", {78, 280, 602, 34}, true},
+        {"BevelButton3", {74, 280, 23, 22}, false},
+        {"BevelButton4", {97, 280, 23, 22}, false},
+        {"Label3", {132, 280, 548, 34}, true},
         {"Btn_OpenSysPrefs", {20, 340, 200, 20}, true},
         {"Btn_SaveItems", {500, 340, 180, 20}, false},
     };
@@ -150,7 +169,7 @@ TEST_F(Window1Test, ColumnsShareTheListWidthWithOrWithoutScrollBar) {
         EXPECT_FALSE(heading.sectionsClickable());
     }
     EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_FALSE(list.dragEnabled());
+    EXPECT_TRUE(list.dragEnabled());
 }
 
 TEST_F(Window1Test, PressingACellEnablesRemovalForGood) {

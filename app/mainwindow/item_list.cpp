@@ -15,8 +15,10 @@
 namespace lunavel {
 namespace {
 
-constexpr Qt::ItemFlags kRowFlags =
-    Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+// Dragged rows go between rows, never into one.
+constexpr Qt::ItemFlags kRowFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled |
+                                    Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
+                                    Qt::ItemNeverHasChildren;
 
 QIcon ApplicationPicture(const QString& storedPath) {
     const std::filesystem::path path = UnescapeStoredPath(storedPath.toStdString());

@@ -3,6 +3,7 @@
 
 #include "item_list.h"
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,8 +26,8 @@ ItemListBox::ItemListBox(QWidget* parent) : QTreeWidget(parent) {
     // The columns always fit, so only the vertical bar ever shows.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setDragDropMode(QAbstractItemView::DropOnly);
-    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(true);
 
     QHeaderView& heading = *header();
     heading.setSectionsMovable(false);
@@ -66,6 +67,13 @@ void ItemListBox::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ItemListBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->source() == this) {
+        // Qt draws the line where the row would go.
+        QTreeWidget::dragMoveEvent(event);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
     if (event->mimeData() != nullptr && !LocalFiles(*event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     } else {
@@ -74,6 +82,19 @@ void ItemListBox::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void ItemListBox::dropEvent(QDropEvent* event) {
+    if (event->source() == this) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        stopAutoScroll();
+        setState(NoState);
+        viewport()->update();
+        const int from = indexOfTopLevelItem(currentItem());
+        const int place = DropPlace(event->position().toPoint());
+        if (from >= 0) {
+            MoveRow(from, place > from ? place - 1 : place);
+        }
+        return;
+    }
     const QList<QUrl> files =
         event->mimeData() != nullptr ? LocalFiles(*event->mimeData()) : QList<QUrl>{};
     if (files.isEmpty()) {
@@ -85,7 +106,52 @@ void ItemListBox::dropEvent(QDropEvent* event) {
         this, [this, files] { emit filesDropped(files); }, Qt::QueuedConnection);
 }
 
+// The row moves when it is dropped, so the drag itself removes nothing afterwards, as Qt's own
+// would for a move.
+void ItemListBox::startDrag(Qt::DropActions /*supportedActions*/) {
+    const QModelIndexList dragged = selectedIndexes();
+    if (dragged.isEmpty()) {
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(model()->mimeData(dragged));
+    drag->exec(Qt::MoveAction);
+}
+
+int ItemListBox::DropPlace(QPoint point) const {
+    const QModelIndex under = indexAt(point);
+    if (!under.isValid()) {
+        return topLevelItemCount();
+    }
+    return point.y() < visualRect(under).center().y() ? under.row() : under.row() + 1;
+}
+
+bool ItemListBox::MoveCurrentRow(int offset) {
+    const int from = indexOfTopLevelItem(currentItem());
+    const int to = from + offset;
+    if (from < 0 || to < 0 || to >= topLevelItemCount() || to == from) {
+        return false;
+    }
+    MoveRow(from, to);
+    return true;
+}
+
+void ItemListBox::MoveRow(int from, int to) {
+    if (from == to) {
+        return;
+    }
+    QTreeWidgetItem* row = takeTopLevelItem(from);
+    insertTopLevelItem(to, row);
+    setCurrentItem(row);
+    emit rowMoved(from, to);
+}
+
 void ItemListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::AltModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        MoveCurrentRow(event->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    }
     QTreeWidgetItem* row = currentItem();
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && row != nullptr) {
         row->setCheckState(kHideColumn, row->checkState(kHideColumn) == Qt::Checked ? Qt::Unchecked

@@ -10,9 +10,10 @@ class QMimeData;
 namespace lunavel {
 
 // The item list: a heading row and three columns at 50 %, 35 % and 15 % of its width that the
-// user cannot resize or reorder, one selected row at a time, no row dragging. It takes any drag
-// that carries local files: a file manager cannot tell applications apart while dragging, so
-// the drop handler sorts them out. Space toggles the current row's hide box.
+// user cannot resize or reorder, one selected row at a time. A row dragged within the list, or
+// moved with Alt+Up and Alt+Down, changes places. It takes any drag that carries local files: a
+// file manager cannot tell applications apart while dragging, so the drop handler sorts them
+// out. Space toggles the current row's hide box.
 class ItemListBox : public QTreeWidget {
     Q_OBJECT
 
@@ -23,6 +24,10 @@ public:
     // icons right after, since looking icons up takes longer than showing the names.
     bool iconsShown() const { return iconsShown_; }
 
+    // Moves the current row `offset` places up (negative) or down; false, and nothing moved,
+    // when there is no current row or it cannot go that far.
+    bool MoveCurrentRow(int offset);
+
 signals:
     // A mouse press in the cell, wherever in it: on a hide box as well, which Qt gives to the box
     // alone without the view's own pressed signal.
@@ -30,6 +35,8 @@ signals:
     // Emitted once the drop has ended, so that its handler may show messages without holding
     // up the file manager that the files came from.
     void filesDropped(const QList<QUrl>& files);
+    // The person moved a row from one place to another.
+    void rowMoved(int from, int to);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -37,12 +44,17 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void FitColumns();
+    // Where a row dropped at that point goes: before the row under it, or after it when the
+    // point is in its lower half; after the last row below them all.
+    int DropPlace(QPoint point) const;
+    void MoveRow(int from, int to);
 
     bool iconsShown_ = false;
 };

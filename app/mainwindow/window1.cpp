@@ -77,6 +77,13 @@ void Window1::ConnectHandlers() {
     connect(listBox1_, &ItemListBox::filesDropped, this, &Window1::ListBox1_DropObject);
     connect(bevelButton1_, &QPushButton::clicked, this, &Window1::BevelButton1_Pressed);
     connect(bevelButton2_, &QPushButton::clicked, this, &Window1::BevelButton2_Pressed);
+    connect(bevelButton3_, &QPushButton::clicked, this, &Window1::BevelButton3_Pressed);
+    connect(bevelButton4_, &QPushButton::clicked, this, &Window1::BevelButton4_Pressed);
+    connect(listBox1_, &QTreeWidget::currentItemChanged, this, &Window1::UpdateMoveButtons);
+    connect(listBox1_, &ItemListBox::rowMoved, this, [this] {
+        UpdateMoveButtons();
+        ListEdited();
+    });
     connect(btnSaveItems_, &QPushButton::clicked, this, &Window1::Btn_SaveItems_Pressed);
     connect(btnOpenSysPrefs_, &QPushButton::clicked, this, &Window1::Btn_OpenSysPrefs_Pressed);
 }
@@ -100,13 +107,19 @@ void Window1::BuildLayout() {
     listBox1_ = Place<ItemListBox>(content, "ListBox1", {20, 79, 660, 200});
     bevelButton1_ = Place<QPushButton>(content, "BevelButton1", {20, 280, 23, 22});
     bevelButton2_ = Place<QPushButton>(content, "BevelButton2", {43, 280, 23, 22});
-    label3_ = Place<QLabel>(content, "Label3", {78, 280, 602, 34});
+    bevelButton3_ = Place<QPushButton>(content, "BevelButton3", {74, 280, 23, 22});
+    bevelButton4_ = Place<QPushButton>(content, "BevelButton4", {97, 280, 23, 22});
+    label3_ = Place<QLabel>(content, "Label3", {132, 280, 548, 34});
     btnOpenSysPrefs_ = Place<QPushButton>(content, "Btn_OpenSysPrefs", {20, 340, 200, 20});
     btnSaveItems_ = Place<QPushButton>(content, "Btn_SaveItems", {500, 340, 180, 20});
 
     bevelButton1_->setText(QStringLiteral("+"));
     bevelButton2_->setText(QStringLiteral("\u2014"));
     bevelButton2_->setEnabled(false);
+    bevelButton3_->setText(QStringLiteral("\u2191"));
+    bevelButton4_->setText(QStringLiteral("\u2193"));
+    bevelButton3_->setEnabled(false);
+    bevelButton4_->setEnabled(false);
     btnSaveItems_->setEnabled(false);
     label3_->setWordWrap(true);
     label3_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -259,8 +272,26 @@ void Window1::BevelButton2_Pressed() {
     delete selected.constFirst();
     if (listBox1_->topLevelItemCount() == 0) {
         bevelButton2_->setEnabled(false);
+        bevelButton3_->setText(QStringLiteral("\u2191"));
+        bevelButton4_->setText(QStringLiteral("\u2193"));
+        bevelButton3_->setEnabled(false);
+        bevelButton4_->setEnabled(false);
     }
     ListEdited();
+}
+
+void Window1::BevelButton3_Pressed() {
+    listBox1_->MoveCurrentRow(-1);
+}
+
+void Window1::BevelButton4_Pressed() {
+    listBox1_->MoveCurrentRow(1);
+}
+
+void Window1::UpdateMoveButtons() {
+    const int row = listBox1_->indexOfTopLevelItem(listBox1_->currentItem());
+    bevelButton3_->setEnabled(row > 0);
+    bevelButton4_->setEnabled(row >= 0 && row + 1 < listBox1_->topLevelItemCount());
 }
 
 void Window1::ListBox1_DoublePressed() {
@@ -342,6 +373,10 @@ bool Window1::ReloadItems() {
     ShowLoadedItems(*listBox1_, outcome.records);
     if (listBox1_->topLevelItemCount() == 0) {
         bevelButton2_->setEnabled(false);
+        bevelButton3_->setText(QStringLiteral("\u2191"));
+        bevelButton4_->setText(QStringLiteral("\u2193"));
+        bevelButton3_->setEnabled(false);
+        bevelButton4_->setEnabled(false);
     }
     App::Instance().SavedChange = true;
     return true;

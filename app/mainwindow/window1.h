@@ -54,6 +54,9 @@ public:
     void BevelButton1_Pressed();
     // "—": removes the selected row.
     void BevelButton2_Pressed();
+    // "↑" and "↓": move the selected row one place up or down.
+    void BevelButton3_Pressed();
+    void BevelButton4_Pressed();
     void Btn_SaveItems_Pressed();
     void Btn_OpenSysPrefs_Pressed();
 
@@ -94,6 +97,8 @@ private:
     void CentreOnScreen();
     // The person changed the list: it now differs from the item file.
     void ListEdited();
+    // "↑" and "↓" can be pressed when the current row can go that way.
+    void UpdateMoveButtons();
     OutsideChange AskAboutOutsideChange();
     // Replaces the rows by the item file's list; false, having said why, when it cannot be read.
     bool ReloadItems();
@@ -111,6 +116,8 @@ private:
     ItemListBox* listBox1_ = nullptr;
     QPushButton* bevelButton1_ = nullptr;
     QPushButton* bevelButton2_ = nullptr;
+    QPushButton* bevelButton3_ = nullptr;
+    QPushButton* bevelButton4_ = nullptr;
     QPushButton* btnOpenSysPrefs_ = nullptr;
     QPushButton* btnSaveItems_ = nullptr;
 };

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The menu bar, the About box and the update check in the real main window on a private X server
-// with a window manager, driven by real X input (xdotool). The web site is opened through a
-// recording xdg-open first on PATH.
+// The list, the menu bar, the About box and the update check in the real main window on a private
+// X server with a window manager, driven by real X input (xdotool). The web site is opened through
+// a recording xdg-open first on PATH.
 #include "about_box.h"
 #include "app.h"
 #include "controls.h"
 #include "main_menu_bar.h"
+#include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "support/fixtures.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -80,15 +83,15 @@ private:
     QTimer timer_;
 };
 
-class MenusOnScreen : public ::testing::Test {
+class MainWindowOnScreen : public ::testing::Test {
 protected:
-    MenusOnScreen() {
+    MainWindowOnScreen() {
         std::filesystem::remove(gOpenedRecord);
         Window1& window = Window1::Instance();
         window.show();
         window.activateWindow();
     }
-    ~MenusOnScreen() override { delete &Window1::Instance(); }
+    ~MainWindowOnScreen() override { delete &Window1::Instance(); }
 
     static bool MainWindowActive() {
         return QTest::qWaitForWindowActive(&Window1::Instance(), 10000);
@@ -98,7 +101,7 @@ protected:
 // Alt+F opens "Fichier", the arrow keys reach the update item and Return chooses it. While the
 // server holds its answer the pointer is busy and a click on the window waits; then the answer
 // box comes and Return closes it.
-TEST_F(MenusOnScreen, TheUpdateItemIsReachedWithTheKeyboardAndAnswers) {
+TEST_F(MainWindowOnScreen, TheUpdateItemIsReachedWithTheKeyboardAndAnswers) {
     LocalHttpServer server;
     server.answer(kVersionPath, {HttpAnswer::Kind::Held, HttpResponse(200, "0.9\n")});
     App::Instance().SetUpdateServer({server.base(), 10s});
@@ -167,7 +170,7 @@ TEST_F(MenusOnScreen, TheUpdateItemIsReachedWithTheKeyboardAndAnswers) {
 
 // Control+I opens the About box over the main window; the link turns the pointer into a pointing
 // hand and back each time, and every press opens the web site with the box staying open.
-TEST_F(MenusOnScreen, TheAboutLinkShowsAPointingHandAndOpensTheSite) {
+TEST_F(MainWindowOnScreen, TheAboutLinkShowsAPointingHandAndOpensTheSite) {
     ASSERT_TRUE(MainWindowActive());
     std::vector<Qt::CursorShape> pointers;
     std::vector<std::string> opened;
@@ -213,7 +216,7 @@ TEST_F(MenusOnScreen, TheAboutLinkShowsAPointingHandAndOpensTheSite) {
 }
 
 // "Télécharger" opens the web site; the cancel button opens nothing.
-TEST_F(MenusOnScreen, DownloadOpensTheSiteAndCancelDoesNot) {
+TEST_F(MainWindowOnScreen, DownloadOpensTheSiteAndCancelDoesNot) {
     LocalHttpServer server;
     server.answer(kVersionPath, {HttpAnswer::Kind::Bytes, HttpResponse(200, "999.0")});
     App::Instance().SetUpdateServer({server.base(), 10s});
@@ -228,6 +231,71 @@ TEST_F(MenusOnScreen, DownloadOpensTheSiteAndCancelDoesNot) {
     ASSERT_TRUE(WaitForOpened(1));
     QTest::qWait(200);
     EXPECT_EQ(OpenedAddresses(), std::vector<std::string>{LUNAVEL_WEBSITE_URL});
+}
+
+// Runs xdotool beside the event loop, which goes on meanwhile: a drag runs a loop of its own.
+bool XdotoolBesideTheLoop(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("/usr/bin/xdotool"), arguments);
+    return QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000) &&
+           xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+QString Global(const QWidget& widget, QPoint local) {
+    const QPoint global = widget.mapToGlobal(local);
+    return QString::number(global.x()) + u' ' + QString::number(global.y());
+}
+
+QString RowNames() {
+    QString names;
+    const QTreeWidget& list = Window1::Instance().ListBox1();
+    for (int index = 0; index < list.topLevelItemCount(); ++index) {
+        names += list.topLevelItem(index)->text(kNameColumn);
+    }
+    return names;
+}
+
+// A row dragged with the mouse goes where it is dropped, between two rows; Alt+Down then moves it
+// with the keyboard, and the Save button writes the new order.
+TEST_F(MainWindowOnScreen, RowsAreDraggedAndMovedWithTheKeyboard) {
+    WriteFile(std::filesystem::path(std::getenv("HOME")) / ".config/lunavel.xql",
+              "<apps><app appname=\"A\" path=\"/a\" /><app appname=\"B\" path=\"/b\" />"
+              "<app appname=\"C\" path=\"/c\" masked=\"True\" /></apps>");
+    App::Instance().Event_Opening();
+    ASSERT_TRUE(MainWindowActive());
+    QTreeWidget& list = Window1::Instance().ListBox1();
+    QWidget& rows = *list.viewport();
+    ASSERT_EQ(RowNames(), QStringLiteral("ABC"));
+
+    const QRect from = list.visualItemRect(list.topLevelItem(2));
+    const QRect to = list.visualItemRect(list.topLevelItem(0));
+    const QString start = Global(rows, from.center());
+    const QStringList drag =
+        (QStringLiteral("mousemove ") + start +
+         QStringLiteral(" mousedown 1 sleep 0.3 mousemove ") +
+         Global(rows, from.center() - QPoint(0, 12)) + QStringLiteral(" sleep 0.3 mousemove ") +
+         Global(rows, QPoint(to.center().x(), to.top() + 3)) +
+         QStringLiteral(" sleep 0.3 mouseup 1"))
+            .split(u' ');
+    ASSERT_TRUE(XdotoolBesideTheLoop(drag));
+    ASSERT_TRUE(QTest::qWaitFor([] { return RowNames() == QStringLiteral("CAB"); }, 5000))
+        << RowNames().toStdString();
+    EXPECT_EQ(list.topLevelItem(0)->checkState(kHideColumn), Qt::Checked);
+
+    ASSERT_TRUE(XdotoolBesideTheLoop({QStringLiteral("key"), QStringLiteral("alt+Down")}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return RowNames() == QStringLiteral("ACB"); }, 5000))
+        << RowNames().toStdString();
+    EXPECT_FALSE(App::Instance().SavedChange);
+
+    const QPushButton& save =
+        *Window1::Instance().findChild<QPushButton*>(QStringLiteral("Btn_SaveItems"));
+    ASSERT_TRUE(
+        XdotoolBesideTheLoop((QStringLiteral("mousemove ") + Global(save, save.rect().center()) +
+                              QStringLiteral(" click 1"))
+                                 .split(u' ')));
+    ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange; }, 5000));
+    EXPECT_EQ(ReadItemFile().records,
+              (std::vector<ItemRecord>{{"A", "/a", false}, {"C", "/c", true}, {"B", "/b", false}}));
 }
 
 } // namespace
