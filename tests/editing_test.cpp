@@ -510,6 +510,26 @@ TEST_F(Editing, RowsMoveWithAltArrowsAndTheArrowButtons) {
     EXPECT_TRUE(App::Instance().SavedChange);
 }
 
+// With the keyboard alone: the arrow keys choose a row, which "—" can then remove; Delete removes
+// it and Ctrl+S saves.
+TEST_F(Editing, TheKeyboardAloneChoosesRemovesAndSaves) {
+    StartWith("<app appname=\"A\" path=\"/a\" />\n<app appname=\"B\" path=\"/b\" />\n");
+    QTreeWidget& list = List();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(Button("BevelButton2").isEnabled());
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    ASSERT_NE(list.currentItem(), nullptr);
+    EXPECT_TRUE(Button("BevelButton2").isEnabled());
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(Rows().size(), 1U);
+    EXPECT_FALSE(App::Instance().SavedChange);
+
+    QTest::keyClick(&Window1::Instance(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"B", "/b", false}}));
+}
+
 TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {
     MarkerApplication("present app");
     const auto stored = Stored("present\\ app.desktop");

@@ -89,7 +89,9 @@ TEST(ItemList, RowsGiveBackTheRecordsTheyWereMadeFrom) {
               QStringLiteral("/opt/My\\ Tools/My\\ Tool.AppImage"));
     EXPECT_TRUE(list.topLevelItem(0)->flags().testFlag(Qt::ItemIsUserCheckable));
     EXPECT_FALSE(list.topLevelItem(0)->flags().testFlag(Qt::ItemIsEditable));
-    EXPECT_FALSE(list.topLevelItem(0)->flags().testFlag(Qt::ItemIsDragEnabled));
+    // Rows are dragged to another place, never dropped into one another.
+    EXPECT_TRUE(list.topLevelItem(0)->flags().testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_FALSE(list.topLevelItem(0)->flags().testFlag(Qt::ItemIsDropEnabled));
 }
 
 TEST(ItemList, AppendingKeepsTheRowsAlreadyThereAndTheSelection) {

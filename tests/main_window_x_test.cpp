@@ -298,6 +298,46 @@ TEST_F(MainWindowOnScreen, RowsAreDraggedAndMovedWithTheKeyboard) {
               (std::vector<ItemRecord>{{"A", "/a", false}, {"C", "/c", true}, {"B", "/b", false}}));
 }
 
+// With the keyboard alone, in each language: Delete with no row chosen says to choose one first,
+// Down chooses the first row, Delete removes it and Ctrl+S saves.
+TEST_F(MainWindowOnScreen, TheKeyboardAloneRemovesARowInBothLanguages) {
+    const std::filesystem::path itemFile =
+        std::filesystem::path(std::getenv("HOME")) / ".config/lunavel.xql";
+    for (const bool french : {true, false}) {
+        SCOPED_TRACE(french ? "French" : "English");
+        WriteFile(itemFile, "<apps><app appname=\"A\" path=\"/a\" />"
+                            "<app appname=\"B\" path=\"/b\" /></apps>");
+        App::Instance().Event_Opening();
+        SetInterfaceFrench(french);
+        ASSERT_TRUE(MainWindowActive());
+        ASSERT_TRUE(Window1::Instance().ListBox1().hasFocus());
+
+        std::optional<ModalRecord> answer;
+        const Stepper answering([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isActiveWindow()) {
+                return false;
+            }
+            answer = RecordModal(*box);
+            Xdotool({"key", "Return"});
+            return true;
+        });
+        Xdotool({"key", "Delete"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answering.done(); }, 10000));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->texts,
+                  QStringList{french ? QStringLiteral("Veuillez préalablement "
+                                                      "sélectionner un élément.")
+                                     : QStringLiteral("Please select an item first.")});
+
+        Xdotool({"key", "Down", "Delete", "ctrl+s"});
+        ASSERT_TRUE(QTest::qWaitFor([] { return RowNames() == QStringLiteral("B"); }, 5000))
+            << RowNames().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange; }, 5000));
+        EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"B", "/b", false}}));
+    }
+}
+
 } // namespace
 } // namespace lunavel
 

@@ -159,6 +159,9 @@ void ItemListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTreeWidget::keyPressEvent(event);
+    if (currentItem() != nullptr && currentItem() != row) {
+        emit rowChosenByKey(indexOfTopLevelItem(currentItem()));
+    }
 }
 
 // Qt makes the first row current whenever the list gains the focus without one; shown that way

@@ -35,6 +35,8 @@ signals:
     // Emitted once the drop has ended, so that its handler may show messages without holding
     // up the file manager that the files came from.
     void filesDropped(const QList<QUrl>& files);
+    // The person made a row current with the keyboard, as a press in a cell would.
+    void rowChosenByKey(int row);
     // The person moved a row from one place to another.
     void rowMoved(int from, int to);
 

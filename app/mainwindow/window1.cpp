@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -80,6 +81,17 @@ void Window1::ConnectHandlers() {
     connect(bevelButton3_, &QPushButton::clicked, this, &Window1::BevelButton3_Pressed);
     connect(bevelButton4_, &QPushButton::clicked, this, &Window1::BevelButton4_Pressed);
     connect(listBox1_, &QTreeWidget::currentItemChanged, this, &Window1::UpdateMoveButtons);
+    // A row made current with the arrow keys can be removed as a pressed one can.
+    connect(listBox1_, &ItemListBox::rowChosenByKey, this,
+            [this](int row) { ListBox1_CellPressed(row, kNameColumn); });
+    // Delete removes the selected row; Ctrl+S saves, as the Save button does when it can.
+    connect(new QShortcut(QKeySequence::Delete, listBox1_, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, &Window1::BevelButton2_Pressed);
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, [this] {
+        if (btnSaveItems_->isEnabled()) {
+            Btn_SaveItems_Pressed();
+        }
+    });
     connect(listBox1_, &ItemListBox::rowMoved, this, [this] {
         UpdateMoveButtons();
         ListEdited();
@@ -272,11 +284,8 @@ void Window1::BevelButton2_Pressed() {
     delete selected.constFirst();
     if (listBox1_->topLevelItemCount() == 0) {
         bevelButton2_->setEnabled(false);
-        bevelButton3_->setText(QStringLiteral("\u2191"));
-        bevelButton4_->setText(QStringLiteral("\u2193"));
-        bevelButton3_->setEnabled(false);
-        bevelButton4_->setEnabled(false);
     }
+    UpdateMoveButtons();
     ListEdited();
 }
 
