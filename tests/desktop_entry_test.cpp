@@ -55,6 +55,34 @@ TEST(DesktopEntry, ReadsBooleansAsGLibDoes) {
     }
 }
 
+// The Desktop Entry rules: lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang, then the
+// plain key; the encoding plays no part.
+TEST(DesktopEntry, ReadsLocaleStringsByTheLocaleRules) {
+    const auto entry = DesktopEntry::Parse("[Desktop Entry]\n"
+                                           "Name=Editor\n"
+                                           "Name[fr]=Éditeur\n"
+                                           "Name[fr_CA]=Éditeur canadien\n"
+                                           "Name[sr@latin]=Urednik\n"
+                                           "Name[sr_RS@latin]=Urednik RS\n"
+                                           "Name[de_DE]=\n");
+    const struct {
+        const char* locale;
+        const char* name;
+    } cases[] = {
+        {"fr_FR.UTF-8", "Éditeur"}, {"fr_CA.UTF-8", "Éditeur canadien"},
+        {"fr", "Éditeur"},          {"sr_RS.UTF-8@latin", "Urednik RS"},
+        {"sr_ME@latin", "Urednik"}, {"sr_RS", "Editor"},
+        {"de_DE.UTF-8", ""}, // present, even if empty
+        {"en_GB.UTF-8", "Editor"},  {"C", "Editor"},
+        {"POSIX", "Editor"},        {"", "Editor"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(entry.localeString("Name", c.locale), c.name) << c.locale;
+    }
+    EXPECT_EQ(LocaleKeySuffixes("sr_RS.UTF-8@latin"),
+              (Words{"sr_RS@latin", "sr_RS", "sr@latin", "sr"}));
+}
+
 TEST(ExecLine, SplitsByTheQuotingRules) {
     const struct {
         const char* exec;

@@ -145,6 +145,33 @@ protected:
 
 // Each dropped file is weighed on its own: against the list, whatever escapes or letter case its
 // stored path uses, and against the files of the same drop already added.
+// An application's name and its comment, the row's tooltip, follow the person's locale.
+TEST_F(Editing, NamesAndCommentsAreInThePersonsLanguage) {
+    WriteDesktopEntry(apps_ / "editor.desktop", "true",
+                      "Name=Text Editor\nName[fr]=Éditeur de texte\n"
+                      "Comment=Edit text files\nComment[fr]=Modifier des fichiers texte\n");
+    WriteDesktopEntry(apps_ / "plain.desktop", "true", "Name=Plain\n");
+    const struct {
+        const char* locale;
+        const char* name;
+        const char* comment;
+    } cases[] = {
+        {"fr_FR.UTF-8", "Éditeur de texte", "Modifier des fichiers texte"},
+        {"fr_BE.UTF-8", "Éditeur de texte", "Modifier des fichiers texte"},
+        {"en_GB.UTF-8", "Text Editor", "Edit text files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        delete &Window1::Instance();
+        StartWith("", c.locale);
+        Drop({Url(apps_ / "editor.desktop"), Url(apps_ / "plain.desktop")});
+        ASSERT_EQ(List().topLevelItemCount(), 2);
+        EXPECT_EQ(List().topLevelItem(0)->text(kNameColumn), QString::fromUtf8(c.name));
+        EXPECT_EQ(List().topLevelItem(0)->toolTip(kNameColumn), QString::fromUtf8(c.comment));
+        EXPECT_EQ(List().topLevelItem(1)->toolTip(kNameColumn), QString());
+    }
+}
+
 TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
     WriteDesktopEntry(apps_ / "Some App.desktop", "true");
     WriteDesktopEntry(apps_ / "editor.desktop", "true", "Name=Text Editor\n");

@@ -36,13 +36,21 @@ const QIcon& PlaceholderIcon() {
     return placeholder;
 }
 
-// A row whose icon is looked up the first time the list draws it: a long list starts without
-// reading the files of the rows that are out of view.
+// A row whose icon is looked up the first time the list draws it, and its tooltip, the
+// application's comment, the first time it is asked for: a long list starts without reading the
+// files of the rows that are out of view.
 class ItemListRow : public QTreeWidgetItem {
 public:
     explicit ItemListRow(RowPicture picture) : picture_(picture) {}
 
     QVariant data(int column, int role) const override {
+        if (column == kNameColumn && role == Qt::ToolTipRole) {
+            if (!comment_) {
+                comment_ = QString::fromStdString(
+                    ApplicationComment(UnescapeStoredPath(StoredPathOfRow(*this).toStdString())));
+            }
+            return comment_->isEmpty() ? QVariant() : QVariant(*comment_);
+        }
         if (column == kNameColumn && role == Qt::DecorationRole &&
             picture_ == RowPicture::ApplicationIcon) {
             const auto* list = qobject_cast<const ItemListBox*>(treeWidget());
@@ -60,6 +68,8 @@ public:
 private:
     RowPicture picture_;
     mutable std::optional<QIcon> icon_;
+    // The entry's comment, read when the pointer first rests on the row.
+    mutable std::optional<QString> comment_;
 };
 
 QTreeWidgetItem* MakeRow(const ItemRow& row) {

@@ -2,21 +2,34 @@
 // The name under which an application is listed.
 #include "desktop_entry.h"
 #include "file_io.h"
+#include "locale_probe.h"
 #include "system_services.h"
 
 namespace lunavel {
+namespace {
+
+// The entry's value of a localestring key in the person's locale; empty when the item is no
+// readable desktop entry or has no such key.
+std::string LocalisedValue(const std::filesystem::path& item, const std::string& key) {
+    if (!IsDesktopEntryPath(item)) {
+        return {};
+    }
+    const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
+    if (contents.kind != FileContents::Kind::Ok) {
+        return {};
+    }
+    return DesktopEntry::Parse(contents.text).localeString(key, LocaleProbe());
+}
+
+} // namespace
 
 std::string ApplicationDisplayName(const std::filesystem::path& item) {
-    if (IsDesktopEntryPath(item)) {
-        const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
-        if (contents.kind == FileContents::Kind::Ok) {
-            auto name = DesktopEntry::Parse(contents.text).string("Name");
-            if (!name.empty()) {
-                return name;
-            }
-        }
-    }
-    return item.stem().string();
+    std::string name = LocalisedValue(item, "Name");
+    return name.empty() ? item.stem().string() : name;
+}
+
+std::string ApplicationComment(const std::filesystem::path& item) {
+    return LocalisedValue(item, "Comment");
 }
 
 } // namespace lunavel

@@ -3,6 +3,8 @@
 
 #include "text_language.h"
 
+#include <algorithm>
+
 namespace lunavel {
 namespace {
 
@@ -94,6 +96,40 @@ std::optional<std::string> DesktopEntry::raw(const std::string& key) const {
 std::string DesktopEntry::string(const std::string& key) const {
     const auto value = raw(key);
     return value ? UnescapeDesktopString(*value) : std::string{};
+}
+
+std::string DesktopEntry::localeString(const std::string& key, std::string_view locale) const {
+    for (const std::string& suffix : LocaleKeySuffixes(locale)) {
+        if (const auto value = raw(key + '[' + suffix + ']')) {
+            return UnescapeDesktopString(*value);
+        }
+    }
+    return string(key);
+}
+
+std::vector<std::string> LocaleKeySuffixes(std::string_view locale) {
+    const auto modifierAt = locale.find('@');
+    const std::string_view modifier =
+        modifierAt == std::string_view::npos ? std::string_view{} : locale.substr(modifierAt + 1);
+    const std::string_view name = locale.substr(0, std::min(modifierAt, locale.find('.')));
+    const auto countryAt = name.find('_');
+    const std::string lang(name.substr(0, countryAt));
+    if (lang.empty() || lang == "C" || lang == "POSIX") {
+        return {};
+    }
+    std::vector<std::string> suffixes;
+    const auto add = [&suffixes](std::string suffix, bool present) {
+        if (present) {
+            suffixes.push_back(std::move(suffix));
+        }
+    };
+    const std::string withCountry(name);
+    const std::string atModifier = "@" + std::string(modifier);
+    add(withCountry + atModifier, countryAt != std::string_view::npos && !modifier.empty());
+    add(withCountry, countryAt != std::string_view::npos);
+    add(lang + atModifier, !modifier.empty());
+    add(lang, true);
+    return suffixes;
 }
 
 bool DesktopEntry::boolean(const std::string& key, bool fallback) const {

@@ -28,6 +28,9 @@ public:
     std::optional<std::string> raw(const std::string& key) const;
     // A value of type string, with \s \n \t \r \\ unescaped; empty when the key is absent.
     std::string string(const std::string& key) const;
+    // A value of type localestring for that locale: the most specific Key[...] that the entry
+    // holds, as LocaleKeySuffixes orders them, else Key.
+    std::string localeString(const std::string& key, std::string_view locale) const;
     // `fallback` when the key is absent; otherwise only "true" and "1" are true.
     bool boolean(const std::string& key, bool fallback) const;
     // A value of type string(s): split on unescaped ';', each unescaped.
@@ -37,6 +40,11 @@ private:
     bool hasGroup_ = false;
     std::map<std::string, std::string, std::less<>> keys_;
 };
+
+// The locale suffixes that a localised key is looked up with, most specific first, for a locale
+// lang_COUNTRY.ENCODING@MODIFIER: lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang; the
+// encoding plays no part. None for C, POSIX or no locale.
+std::vector<std::string> LocaleKeySuffixes(std::string_view locale);
 
 std::string UnescapeDesktopString(std::string_view raw);
 

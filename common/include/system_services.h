@@ -136,9 +136,14 @@ private:
 // True for a desktop entry of an application that can run here, or an executable regular file.
 bool IsApplication(const std::filesystem::path& item);
 
-// The name a list shows for an application: a desktop entry's Name, else the file name without
-// its extension.
+// The name a list shows for an application: a desktop entry's Name in the person's locale (by the
+// Desktop Entry rules: Name[fr_FR], Name[fr], then Name), else the file name without its
+// extension.
 std::string ApplicationDisplayName(const std::filesystem::path& item);
+
+// What a desktop entry's Comment says of it, in the person's locale by the same rules; empty when
+// the item has none.
+std::string ApplicationComment(const std::filesystem::path& item);
 
 // The program that a bare name or a path stands for, looked up in PATH as execvp would.
 std::optional<std::filesystem::path> FindProgram(const std::string& name);
