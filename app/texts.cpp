@@ -64,6 +64,8 @@ constexpr std::array kCatalogue{
                           "hideable windows are required.")},
     CatalogueRow{"Window1", "Btn_OpenSysPrefs", Caption,
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Open Startup Applications")},
+    CatalogueRow{"Window1", "ListBox1", AccessibleName,
+                 QT_TRANSLATE_NOOP("lunavel::Window1", "Open at Login")},
     CatalogueRow{"Window1", "BevelButton1", AccessibleName,
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Add")},
     CatalogueRow{"Window1", "BevelButton2", AccessibleName,
