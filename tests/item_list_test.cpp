@@ -347,5 +347,26 @@ TEST_F(FileIconTest, NothingAtThePathGivesNoIcon) {
     }
 }
 
+// An entry whose program is not installed starts nothing: it shows as gone, whatever its icon.
+TEST_F(FileIconTest, AnEntryWhoseProgramIsMissingGivesNoIcon) {
+    const struct {
+        const char* file;
+        const char* exec;
+        const char* extra;
+        bool shown;
+    } cases[] = {
+        {"installed.desktop", "true", "Icon=lunavel-test-green\n", true},
+        {"exec-gone.desktop", "/nowhere/program", "Icon=lunavel-test-green\n", false},
+        {"exec-not-on-path.desktop", "no-such-program-here", "Icon=lunavel-test-green\n", false},
+        {"tryexec-gone.desktop", "true", "TryExec=/nowhere/program\nIcon=lunavel-test-green\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteDesktopEntry(apps() / c.file, c.exec, c.extra);
+        EXPECT_EQ(FileIcon(apps() / c.file).isNull(), !c.shown);
+    }
+}
+
 } // namespace
 } // namespace lunavel

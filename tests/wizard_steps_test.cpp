@@ -2,6 +2,7 @@
 // The wizard's four steps pressed through its buttons, against real autostart folders.
 #include "app.h"
 #include "controls.h"
+#include "file_icon.h"
 #include "item_file.h"
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
@@ -12,6 +13,7 @@
 #include "support/wizard_fixture.h"
 #include "system_services.h"
 
+#include <QTest>
 #include <QTreeWidget>
 
 namespace lunavel {
@@ -92,10 +94,14 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
     ASSERT_TRUE(Press("Btn_importItems").isEmpty());
     EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
     EXPECT_EQ(ItemRecordsFromRows(List()), ImportedRecords());
+    // Each row shows its application's picture as soon as the list is drawn.
+    Window1::Instance().show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Window1::Instance().ListBox1().iconsShown(); }));
     for (int row = 0; row < List().topLevelItemCount(); ++row) {
         const QTreeWidgetItem& item = *List().topLevelItem(row);
         EXPECT_EQ(item.text(kTypeColumn), kApplicationType);
-        EXPECT_TRUE(item.icon(kNameColumn).isNull());
+        EXPECT_EQ(item.icon(kNameColumn).cacheKey(),
+                  FileIcon(UnescapeStoredPath(StoredPathOfRow(item).toStdString())).cacheKey());
         EXPECT_EQ(item.checkState(kHideColumn), Qt::Unchecked);
     }
     EXPECT_TRUE(App::Instance().SavedChange) << "filling the list is no edit";

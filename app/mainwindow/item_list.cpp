@@ -98,7 +98,8 @@ ItemRow RowForApplication(const std::filesystem::path& application) {
 ItemRow RowForImportedItem(const std::filesystem::path& file) {
     return {QString::fromStdString(ApplicationDisplayName(file)),
             IsApplication(file) ? kApplicationType : QString(),
-            QString::fromStdString(EscapeStoredPath(file.string())), false, RowPicture::None};
+            QString::fromStdString(EscapeStoredPath(file.string())), false,
+            RowPicture::ApplicationIcon};
 }
 
 void AppendItemRows(QTreeWidget& list, const QList<ItemRow>& rows) {

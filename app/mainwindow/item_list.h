@@ -49,7 +49,7 @@ ItemRow RowForLoadedItem(const ItemRecord& record);
 ItemRow RowForApplication(const std::filesystem::path& application);
 
 // An item imported from the desktop's startup applications: its display name, "Application" when
-// it is one, its path in stored form, hide box unticked, no picture.
+// it is one, its path in stored form, hide box unticked, the application's icon.
 ItemRow RowForImportedItem(const std::filesystem::path& file);
 
 // Appends the rows at the end of the list, the selection unchanged. Rows come in whole, so

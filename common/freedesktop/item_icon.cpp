@@ -39,7 +39,15 @@ ItemIconSource DesktopEntryIcon(const std::filesystem::path& entry) {
 } // namespace
 
 ItemIconSource ItemIcon(const std::filesystem::path& item) {
-    return IsDesktopEntryPath(item) ? DesktopEntryIcon(item) : KindOfFile(item);
+    if (!IsDesktopEntryPath(item)) {
+        return KindOfFile(item);
+    }
+    // An entry whose program is not installed starts nothing, as if it were gone.
+    const auto refused = PlanLaunch(item).error;
+    if (refused && refused->kind == LaunchError::Kind::ProgramNotFound) {
+        return {Kind::Missing, {}};
+    }
+    return DesktopEntryIcon(item);
 }
 
 } // namespace lunavel
