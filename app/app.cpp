@@ -82,7 +82,7 @@ void App::BindMenuCommands() {
 
 bool App::_mnuGiveBack_Action() {
     GiveBackWithQuestion(activeWindow());
-    MarkSessionStartups(Window1::Instance().ListBox1(), &Window1::Instance());
+    MarkSessionStartups(document_.Rows(), &Window1::Instance());
     return true;
 }
 
@@ -104,7 +104,7 @@ void App::KeepUntilExit(QWidget& window) {
 }
 
 bool App::Event_CancelClosing() {
-    if (SavedChange || !AskToSaveBeforeQuitting()) {
+    if (SavedChange() || !AskToSaveBeforeQuitting()) {
         return false;
     }
     const SaveOutcome saved = Window1::Instance().SaveItemsAskingFirst();
@@ -157,7 +157,7 @@ void App::ComeForward() {
 }
 
 void App::Event_SessionEnding(QSessionManager& manager) {
-    if (SavedChange) {
+    if (SavedChange()) {
         return;
     }
     // Asked, the interaction is held until the answer is known, so that Qt ends it by telling
@@ -174,9 +174,7 @@ void App::Event_SessionEnding(QSessionManager& manager) {
 
 void App::Event_Opening() {
     SetInterfaceLanguage(InterfaceLocale(LocaleProbe()));
-    const ItemFileOutcome outcome = ReadItemFile();
-    itemFile_.Remember(outcome.version);
-    ShowItemFile(outcome);
+    ShowItemFile(ReadItemFile());
 }
 
 void App::SetInterfaceLanguage(const QLocale& locale) {
@@ -206,18 +204,19 @@ void App::ShowItemFile(const ItemFileOutcome& outcome) {
     if (outcome.kind == Kind::Missing) {
         // The main window first: the wizard, a tool window it owns, then opens above it, and the
         // window manager keeps it there.
+        document_.File().Remember(outcome.version);
         Window1::Instance().show();
         GiveBackWithoutList(&Window1::Instance());
         Window2::Instance().show();
         Window2::Instance().activateWindow();
         return;
     }
-    QTreeWidget& list = Window1::Instance().ListBox1();
-    ShowLoadedItems(list, outcome.records);
+    Window1::Instance();
+    document_.ShowRead(outcome);
     // Once the main window is on screen, where the questions belong.
     QTimer::singleShot(0, this, [this] {
         CheckTakeoverAtStart(&Window1::Instance());
-        MarkSessionStartups(Window1::Instance().ListBox1(), &Window1::Instance());
+        MarkSessionStartups(document_.Rows(), &Window1::Instance());
     });
     const QString error = QString::fromStdString(outcome.error);
     switch (outcome.kind) {

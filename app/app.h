@@ -3,7 +3,7 @@
 
 #include "child_reaper.h"
 #include "item_file.h"
-#include "known_item_file.h"
+#include "item_list_document.h"
 #if LUNAVEL_UPDATE_CHECK
 #include "update_check.h"
 #endif
@@ -80,9 +80,9 @@ public:
     // Deletes the window when the application object ends, while Qt can still release it.
     void KeepUntilExit(QWidget& window);
 
-    // What the windows know of the item file: every save goes through it.
-    KnownItemFile& ItemFile() {
-        return itemFile_;
+    // The list being edited, shown by the main window and filled by the wizard.
+    ItemListDocument& Document() {
+        return document_;
     }
 
     // A program that Lunavel started is waited for once it ends.
@@ -104,7 +104,9 @@ public:
     // again. The start sets it from the person's locale.
     void SetInterfaceLanguage(const QLocale& locale);
     // True while the main list holds no edit that has not been saved.
-    bool SavedChange = true;
+    bool SavedChange() const {
+        return document_.Saved();
+    }
 
 private:
     void ShowItemFile(const ItemFileOutcome& outcome);
@@ -120,7 +122,7 @@ private:
 
     QList<QPointer<QWidget>> keptWindows_;
     ChildReaper reaper_;
-    KnownItemFile itemFile_;
+    ItemListDocument document_;
     // Qt's own texts (file dialog, standard buttons) and Lunavel's, in the interface language.
     QTranslator qtTexts_;
     QTranslator ownTexts_;

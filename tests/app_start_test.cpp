@@ -82,7 +82,7 @@ TEST_F(StartTest, ItemFileFillsTheListInFileOrderWithoutWizard) {
 
     EXPECT_FALSE(WizardShown());
     EXPECT_TRUE(answerer.answered().isEmpty());
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
     EXPECT_EQ(ItemRecordsFromRows(list),
               (std::vector<ItemRecord>{{"Éditeur", expected[0].tag, true},
                                        {"My Tool", toolTag, false},
@@ -137,7 +137,7 @@ TEST_F(StartTest, MissingItemFileOpensTheWizardInEnglishOverAnEmptyList) {
     const auto* finish = FindControl<QPushButton>(*wizard, QStringLiteral("Btn_Close"));
     ASSERT_NE(finish, nullptr);
     EXPECT_EQ(finish->text(), QStringLiteral("Finish"));
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
 }
 
 TEST_F(StartTest, EveryCatalogueRowNamesAControlOfItsWindow) {

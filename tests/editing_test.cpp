@@ -203,7 +203,6 @@ TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
     for (const auto& language : languages) {
         SCOPED_TRACE(language.locale);
         delete &Window1::Instance();
-        App::Instance().SavedChange = true;
         StartWith("<app appname=\"Some App\" path=\"" + listed + "\" />\n", language.locale);
         ModalAnswerer answer(QStringLiteral("OK"), 3);
 
@@ -229,7 +228,7 @@ TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
                   (std::vector<Row>{{"Some App", "Application", listed, false},
                                     {"Text Editor", "Application", Stored("editor.desktop"), false},
                                     {"tool", "Application", Stored("tool.AppImage"), false}}));
-        EXPECT_FALSE(App::Instance().SavedChange);
+        EXPECT_FALSE(App::Instance().SavedChange());
         EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
         EXPECT_FALSE(Button("BevelButton2").isEnabled());
         EXPECT_EQ(List().selectedItems().size(), 0);
@@ -274,7 +273,6 @@ TEST_F(Editing, ADroppedApplicationWhosePathHoldsAControlCharacterIsRefused) {
     for (const auto& language : languages) {
         SCOPED_TRACE(language.locale);
         delete &Window1::Instance();
-        App::Instance().SavedChange = true;
         StartWith("", language.locale);
         ModalAnswerer answer(QStringLiteral("OK"));
 
@@ -320,7 +318,7 @@ TEST_F(Editing, ADropOfListedApplicationsOnlyLeavesTheSaveButtonAsItWas) {
     EXPECT_EQ(answer.answered().front().texts.value(1).count(u'\n'), 1);
     EXPECT_EQ(Rows().size(), 1u);
     EXPECT_FALSE(Button("Btn_SaveItems").isEnabled());
-    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_FALSE(App::Instance().SavedChange());
 }
 
 TEST_F(Editing, ThePlusDialogOffersApplicationsAndFoldersInTheUsersLanguage) {
@@ -416,7 +414,6 @@ TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         delete &Window1::Instance();
-        App::Instance().SavedChange = true;
         StartWith("<app appname=\"listed\" path=\"" + Stored("listed.desktop") + "\" />\n",
                   test.locale);
         std::vector<ModalAnswerer::Answer> answers{Choose(test.file)};
@@ -438,7 +435,7 @@ TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
         rows.insert(rows.end(), test.rowsAdded.begin(), test.rowsAdded.end());
         EXPECT_EQ(Rows(), rows);
         EXPECT_EQ(Button("Btn_SaveItems").isEnabled(), test.edited);
-        EXPECT_EQ(App::Instance().SavedChange, !test.edited);
+        EXPECT_EQ(App::Instance().SavedChange(), !test.edited);
     }
 }
 
@@ -451,7 +448,6 @@ TEST_F(Editing, RemovingTakesTheSelectedRowAndAsksForOneWhenNoneIs) {
     for (const auto& language : languages) {
         SCOPED_TRACE(language.locale);
         delete &Window1::Instance();
-        App::Instance().SavedChange = true;
         StartWith("<app appname=\"A\" path=\"/nowhere/A\" />\n"
                   "<app appname=\"B\" path=\"/nowhere/B\" />\n",
                   language.locale);
@@ -464,14 +460,14 @@ TEST_F(Editing, RemovingTakesTheSelectedRowAndAsksForOneWhenNoneIs) {
         ASSERT_TRUE(answer.wait());
         EXPECT_EQ(Messages(answer), std::vector<std::string>{language.message});
         EXPECT_EQ(Rows().size(), 2u);
-        EXPECT_TRUE(App::Instance().SavedChange);
+        EXPECT_TRUE(App::Instance().SavedChange());
         EXPECT_FALSE(Button("Btn_SaveItems").isEnabled());
 
         QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, CellCentre(0, kTypeColumn));
         remove.click();
         EXPECT_EQ(Rows(), (std::vector<Row>{{"B", "Application", "/nowhere/B", false}}));
         EXPECT_TRUE(remove.isEnabled());
-        EXPECT_FALSE(App::Instance().SavedChange);
+        EXPECT_FALSE(App::Instance().SavedChange());
         EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
 
         QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, CellCentre(0, kTypeColumn));
@@ -506,7 +502,7 @@ TEST_F(Editing, RowsMoveWithAltArrowsAndTheArrowButtons) {
     EXPECT_TRUE(down.isEnabled());
     QTest::keyClick(&list, Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(names(), "A*BC");
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
     EXPECT_FALSE(Button("Btn_SaveItems").isEnabled());
 
     const struct {
@@ -528,13 +524,13 @@ TEST_F(Editing, RowsMoveWithAltArrowsAndTheArrowButtons) {
         EXPECT_EQ(up.isEnabled(), move.upEnabled);
         EXPECT_EQ(down.isEnabled(), move.downEnabled);
     }
-    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_FALSE(App::Instance().SavedChange());
     ASSERT_TRUE(Button("Btn_SaveItems").isEnabled());
 
     Button("Btn_SaveItems").click();
     EXPECT_EQ(ReadItemFile().records,
               (std::vector<ItemRecord>{{"B", "/b", false}, {"A", "/a", true}, {"C", "/c", false}}));
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
 }
 
 // With the keyboard alone: the arrow keys choose a row, which "—" can then remove; Delete removes
@@ -550,10 +546,10 @@ TEST_F(Editing, TheKeyboardAloneChoosesRemovesAndSaves) {
     EXPECT_TRUE(Button("BevelButton2").isEnabled());
     QTest::keyClick(&list, Qt::Key_Delete);
     EXPECT_EQ(Rows().size(), 1U);
-    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_FALSE(App::Instance().SavedChange());
 
     QTest::keyClick(&Window1::Instance(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
     EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"B", "/b", false}}));
 }
 
@@ -566,7 +562,7 @@ TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {
 
     DoubleClick(CellCentre(0, kNameColumn));
     ASSERT_TRUE(WaitForFile(marker_));
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
 
     for (const auto& [french, message] :
          {std::pair{true, "Application non trouvée !"}, {false, "Application not found!"}}) {
@@ -582,7 +578,7 @@ TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {
     ModalAnswerer none(QStringLiteral("OK"));
     DoubleClick(QPoint(10, List().viewport()->height() - 5));
     EXPECT_FALSE(none.wait(std::chrono::milliseconds(300)));
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
 }
 
 TEST_F(Editing, SavingWritesTheRowsInOrderAndKeepsTheFilesSetup) {
@@ -593,7 +589,7 @@ TEST_F(Editing, SavingWritesTheRowsInOrderAndKeepsTheFilesSetup) {
 
     Button("Btn_SaveItems").click();
 
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
     EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
     EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"A", "/apps/A\\ 1.desktop", false},
                                                                {"B", "/apps/B.desktop", true}}));
@@ -650,7 +646,7 @@ TEST_F(Editing, ASaveThatCannotWriteSaysWhyAndKeepsTheEditsUnsaved) {
         ASSERT_TRUE(answer.wait());
         EXPECT_EQ(Messages(answer).back(), test.message);
         EXPECT_FALSE(answer.answered().back().texts.value(1).isEmpty());
-        EXPECT_FALSE(App::Instance().SavedChange);
+        EXPECT_FALSE(App::Instance().SavedChange());
         EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
         home_.setEnv("XDG_CONFIG_HOME", std::nullopt);
         home_.setEnv("HOME", home_.home().string());
@@ -804,7 +800,6 @@ TEST_F(Editing, ASaveAfterAnotherProgramChangedTheListAsksFirst) {
         SCOPED_TRACE(std::string(test.language.locale) +
                      (test.way == Way::SaveButton ? " Save " : " quit ") + button.toStdString());
         delete &Window1::Instance();
-        App::Instance().SavedChange = true;
         StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n", test.language.locale);
         QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
         ASSERT_TRUE(WriteItemFile(theirs));
@@ -832,7 +827,7 @@ TEST_F(Editing, ASaveAfterAnotherProgramChangedTheListAsksFirst) {
         EXPECT_TRUE(question.plainText);
         EXPECT_EQ(ReadItemFile().records, test.file);
         EXPECT_EQ(ItemRecordsFromRows(List()), test.rows);
-        EXPECT_EQ(App::Instance().SavedChange, !test.unsaved);
+        EXPECT_EQ(App::Instance().SavedChange(), !test.unsaved);
         EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
         // A quit goes on unless the edits were kept.
         EXPECT_EQ(Window1::Instance().isVisible(), test.way == Way::SaveButton || test.unsaved);
@@ -875,7 +870,7 @@ TEST_F(Editing, AQuitWhoseSaveFailsKeepsTheProgramOpenWithItsEdits) {
               "Les modifications n'ont pas pu être enregistrées. Lunavel reste ouvert pour que "
               "vous puissiez les enregistrer à nouveau.");
     EXPECT_TRUE(Window1::Instance().isVisible());
-    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_FALSE(App::Instance().SavedChange());
     EXPECT_EQ(Rows().at(0).masked, true);
 }
 
@@ -895,7 +890,7 @@ TEST_F(Editing, SpaceTogglesTheHideBoxOfTheCurrentRow) {
 
     EXPECT_EQ(Rows().at(1).masked, true);
     EXPECT_EQ(Rows().at(0).masked, false);
-    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_FALSE(App::Instance().SavedChange());
     QTest::keyClick(&List(), Qt::Key_Space);
     EXPECT_EQ(Rows().at(1).masked, false);
 }
@@ -911,7 +906,7 @@ TEST_F(Editing, TheStartupApplicationsButtonOpensTheDesktopsTool) {
 
     ASSERT_TRUE(WaitForFile(marker_));
     EXPECT_EQ(ReadFile(marker_), "xdg-open " + (home_.configHome() / "autostart").string() + "\n");
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
 }
 
 } // namespace

@@ -285,7 +285,7 @@ TEST_F(MainWindowOnScreen, RowsAreDraggedAndMovedWithTheKeyboard) {
     ASSERT_TRUE(XdotoolBesideTheLoop({QStringLiteral("key"), QStringLiteral("alt+Down")}));
     ASSERT_TRUE(QTest::qWaitFor([] { return RowNames() == QStringLiteral("ACB"); }, 5000))
         << RowNames().toStdString();
-    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_FALSE(App::Instance().SavedChange());
 
     const QPushButton& save =
         *Window1::Instance().findChild<QPushButton*>(QStringLiteral("Btn_SaveItems"));
@@ -293,7 +293,7 @@ TEST_F(MainWindowOnScreen, RowsAreDraggedAndMovedWithTheKeyboard) {
         XdotoolBesideTheLoop((QStringLiteral("mousemove ") + Global(save, save.rect().center()) +
                               QStringLiteral(" click 1"))
                                  .split(u' ')));
-    ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange(); }, 5000));
     EXPECT_EQ(ReadItemFile().records,
               (std::vector<ItemRecord>{{"A", "/a", false}, {"C", "/c", true}, {"B", "/b", false}}));
 }
@@ -333,7 +333,7 @@ TEST_F(MainWindowOnScreen, TheKeyboardAloneRemovesARowInBothLanguages) {
         Xdotool({"key", "Down", "Delete", "ctrl+s"});
         ASSERT_TRUE(QTest::qWaitFor([] { return RowNames() == QStringLiteral("B"); }, 5000))
             << RowNames().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange(); }, 5000));
         EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"B", "/b", false}}));
     }
 }

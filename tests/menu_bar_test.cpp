@@ -199,7 +199,8 @@ TEST_F(MenuBarTest, QuitAsksAboutUnsavedEditsFirst) {
             delete &Window1::Instance();
             Start();
             ShowActiveWindow();
-            App::Instance().SavedChange = saved;
+            saved ? App::Instance().Document().MarkSaved()
+                  : App::Instance().Document().MarkEdited();
             ModalAnswerer answerer(QStringLiteral("Non"));
 
             if (byKeyboard) {

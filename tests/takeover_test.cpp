@@ -28,7 +28,6 @@ constexpr const char* kSteps[] = {"Btn_importItems", "Btn_SaveItems", "Btn_AddIt
 class Takeover : public WizardFixture {
 protected:
     Takeover() {
-        App::Instance().SavedChange = true;
         WriteDesktopEntry(home_.home() / ".local" / "share" / "applications" /
                               "LNVLauncher.desktop",
                           LUNAVEL_LNVLAUNCHER);

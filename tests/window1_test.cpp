@@ -186,7 +186,7 @@ TEST_F(Window1Test, PressingACellEnablesRemovalForGood) {
     EXPECT_EQ(List().currentItem(), List().topLevelItem(1));
     List().clearSelection();
     EXPECT_TRUE(remove.isEnabled());
-    EXPECT_TRUE(App::Instance().SavedChange);
+    EXPECT_TRUE(App::Instance().SavedChange());
     EXPECT_FALSE(Button("Btn_SaveItems").isEnabled());
 }
 
@@ -195,16 +195,16 @@ TEST_F(Window1Test, TogglingAHideBoxMarksTheListUnsaved) {
                "<app appname=\"B\" path=\"/nowhere/B.desktop\" />\n");
     Start();
     ShowWindow();
-    ASSERT_TRUE(App::Instance().SavedChange);
+    ASSERT_TRUE(App::Instance().SavedChange());
 
     QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(1));
     EXPECT_EQ(List().topLevelItem(1)->checkState(kHideColumn), Qt::Checked);
-    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_FALSE(App::Instance().SavedChange());
     EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
 
     QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(1));
     EXPECT_EQ(List().topLevelItem(1)->checkState(kHideColumn), Qt::Unchecked);
-    EXPECT_FALSE(App::Instance().SavedChange);
+    EXPECT_FALSE(App::Instance().SavedChange());
     EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
     EXPECT_EQ(ItemRecordsFromRows(List()).at(0).masked, false);
 }

@@ -33,7 +33,6 @@ const QString kSaveErrorEnglish =
 class WizardSteps : public WizardFixture {
 protected:
     WizardSteps() {
-        App::Instance().SavedChange = true;
         WriteScript(bin() / "lnvlauncher", "exit 0");
         WriteDesktopEntry(installedLauncher(), (bin() / "lnvlauncher").string());
     }
@@ -104,7 +103,7 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
                   FileIcon(UnescapeStoredPath(StoredPathOfRow(item).toStdString())).cacheKey());
         EXPECT_EQ(item.checkState(kHideColumn), Qt::Unchecked);
     }
-    EXPECT_TRUE(App::Instance().SavedChange) << "filling the list is no edit";
+    EXPECT_TRUE(App::Instance().SavedChange()) << "filling the list is no edit";
     EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"Old", "/old", true}}));
     EXPECT_FALSE(std::filesystem::exists(desktop_.copiesFolder())) << "nothing kept before a save";
 
@@ -118,7 +117,7 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
     saved.pop_back();
     EXPECT_EQ(ReadItemFile().records, saved);
     EXPECT_EQ(ItemRecordsFromRows(List()), saved);
-    EXPECT_FALSE(App::Instance().SavedChange) << "the wizard's save leaves the flag alone";
+    EXPECT_FALSE(App::Instance().SavedChange()) << "the wizard's save leaves the flag alone";
     EXPECT_EQ(CheckTakeover(), TakeoverState::Unfinished);
 
     // The wizard's save is Lunavel's own: the main window's next save does not take it for

@@ -60,6 +60,7 @@ Window1::Window1() : QWidget(nullptr, kWindowKind) {
     PutCatalogueTexts(*this);
     Label1_Opening();
     Label3_Opening();
+    App::Instance().Document().ShowIn(*listBox1_);
 
     ConnectHandlers();
     CentreOnScreen();
@@ -97,6 +98,8 @@ void Window1::ConnectHandlers() {
         ListEdited();
     });
     connect(btnSaveItems_, &QPushButton::clicked, this, &Window1::Btn_SaveItems_Pressed);
+    connect(&App::Instance().Document(), &ItemListDocument::saveOfferedChanged, btnSaveItems_,
+            &QPushButton::setEnabled);
     connect(btnOpenSysPrefs_, &QPushButton::clicked, this, &Window1::Btn_OpenSysPrefs_Pressed);
 }
 
@@ -168,8 +171,7 @@ void Window1::ListBox1_CellAction(int /*row*/, int /*column*/) {
 }
 
 void Window1::ListEdited() {
-    btnSaveItems_->setEnabled(true);
-    App::Instance().SavedChange = false;
+    App::Instance().Document().MarkEdited();
 }
 
 // Every dropped file is weighed on its own, against the list and the files of the same drop
@@ -181,12 +183,11 @@ void Window1::ListBox1_DropObject(const QList<QUrl>& files) {
     QSet<QString> listed = ListedIdentities(*listBox1_);
     QList<ItemRow> added;
     std::vector<Weighing> refused;
+    bool anyNotListed = false;
     for (const QUrl& url : files) {
         const std::filesystem::path file = LocalPath(url);
         Weighing weighing = Weigh(file, listed);
-        if (weighing.candidate != Candidate::Listed) {
-            btnSaveItems_->setEnabled(true);
-        }
+        anyNotListed = anyNotListed || weighing.candidate != Candidate::Listed;
         if (weighing.candidate == Candidate::Application) {
             added.append(RowForApplication(file));
         } else {
@@ -194,7 +195,11 @@ void Window1::ListBox1_DropObject(const QList<QUrl>& files) {
         }
     }
     AppendItemRows(*listBox1_, added);
-    App::Instance().SavedChange = false;
+    if (anyNotListed) {
+        ListEdited();
+    } else {
+        App::Instance().Document().MarkDropOfListedFilesOnly();
+    }
     ShowRefusals(refused, false);
 }
 
@@ -325,15 +330,11 @@ void Window1::ListBox1_DoublePressed() {
 }
 
 Status Window1::SaveItems() {
-    Status written = WriteItemRows(*listBox1_, App::Instance().ItemFile());
-    if (written) {
-        App::Instance().SavedChange = true;
-    }
-    return written;
+    return App::Instance().Document().Save();
 }
 
 SaveOutcome Window1::SaveItemsAskingFirst() {
-    if (App::Instance().ItemFile().ChangedElsewhere()) {
+    if (App::Instance().Document().File().ChangedElsewhere()) {
         switch (AskAboutOutsideChange()) {
         case OutsideChange::Reload:
             return {ReloadItems() ? SaveOutcome::Kind::Reloaded : SaveOutcome::Kind::Kept, {}};
@@ -378,16 +379,11 @@ bool Window1::ReloadItems() {
                     QString::fromStdString(outcome.error));
         return false;
     }
-    App::Instance().ItemFile().Remember(outcome.version);
-    ShowLoadedItems(*listBox1_, outcome.records);
+    App::Instance().Document().ShowRead(outcome);
     if (listBox1_->topLevelItemCount() == 0) {
         bevelButton2_->setEnabled(false);
-        bevelButton3_->setText(QStringLiteral("\u2191"));
-        bevelButton4_->setText(QStringLiteral("\u2193"));
-        bevelButton3_->setEnabled(false);
-        bevelButton4_->setEnabled(false);
     }
-    App::Instance().SavedChange = true;
+    UpdateMoveButtons();
     return true;
 }
 

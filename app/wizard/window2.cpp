@@ -79,12 +79,13 @@ QLabel* PlaceLabel(QWidget& window, const char* name, const QRect& geometry) {
 Window2& Window2::Instance() {
     static QPointer<Window2> instance;
     if (instance.isNull()) {
-        instance = new Window2(&Window1::Instance());
+        instance = new Window2(&Window1::Instance(), App::Instance().Document());
     }
     return *instance;
 }
 
-Window2::Window2(QWidget* parent) : QWidget(parent, kWindowKind) {
+Window2::Window2(QWidget* parent, ItemListDocument& document)
+    : QWidget(parent, kWindowKind), document_(document) {
     setObjectName(QStringLiteral("Window2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(680, 446);
@@ -225,7 +226,7 @@ void Window2::Btn_AddItems_Pressed() {
 // The desktop's startup applications join the main list, in the desktop's order, after what it
 // holds already; an application that is listed already is not listed twice.
 StepResult Window2::ImportLoginItems() {
-    ItemListBox& list = Window1::Instance().ListBox1();
+    QTreeWidget& list = document_.Rows();
     LoginItemsList loginItems = OpenLoginItemsList();
     const std::vector<LoginItem> snapshot = SnapshotLoginItems(loginItems);
     // Half a list read is not an empty one: the steps after would lose what was not read.
@@ -284,7 +285,7 @@ StepResult Window2::ImportLoginItems() {
 }
 
 StepResult Window2::SaveItems() {
-    const ItemListBox& list = Window1::Instance().ListBox1();
+    const QTreeWidget& list = document_.Rows();
     if (list.topLevelItemCount() == 0) {
         ShowMessage(tr("Please start by importing or adding startup items."));
         return StepResult::NoResult;
@@ -313,7 +314,7 @@ Status Window2::WriteList() {
         }
         itemFileBefore_ = std::move(before);
     }
-    Status written = WriteItemRows(Window1::Instance().ListBox1(), App::Instance().ItemFile());
+    Status written = document_.WriteRows();
     if (written) {
         itemFileBefore_->written = CurrentItemFileVersion();
     }
@@ -373,8 +374,7 @@ Status Window2::UndoSteps() {
     }
     // A list saved in the main window since is the person's, and stays.
     if (itemFileBefore_ && CurrentItemFileVersion() == itemFileBefore_->written) {
-        if (Status restored = App::Instance().ItemFile().Restore(itemFileBefore_->contents);
-            !restored) {
+        if (Status restored = document_.File().Restore(itemFileBefore_->contents); !restored) {
             return restored;
         }
     }
@@ -384,7 +384,7 @@ Status Window2::UndoSteps() {
 }
 
 void Window2::RemoveImportedRows() {
-    ItemListBox& list = Window1::Instance().ListBox1();
+    QTreeWidget& list = document_.Rows();
     for (int index = list.topLevelItemCount() - 1; index >= 0; --index) {
         if (importedRows_.contains(ItemIdentity(StoredPathOfRow(*list.topLevelItem(index))))) {
             delete list.takeTopLevelItem(index);

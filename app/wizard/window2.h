@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace lunavel {
 
+class ItemListDocument;
 class PictureCanvas;
 
 // The wizard's four steps, in the only order in which they can be taken: the launcher is in place
@@ -62,7 +63,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    explicit Window2(QWidget* parent);
+    Window2(QWidget* parent, ItemListDocument& document);
     void PutTexts();
 
     struct StepControls {
@@ -95,6 +96,8 @@ private:
         std::optional<std::string> contents;
         std::optional<ItemFileVersion> written;
     };
+    // The list that the import fills and the save writes.
+    ItemListDocument& document_;
     std::optional<ItemFileBefore> itemFileBefore_;
     // Whether a step has changed, or begun to change, the desktop's startup applications.
     bool desktopChanged_ = false;

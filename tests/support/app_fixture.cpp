@@ -15,7 +15,6 @@ namespace lunavel::test {
 
 AppStart::AppStart() {
     SetInterfaceFrench(true);
-    App::Instance().SavedChange = true;
     SetLocale("fr_FR.UTF-8");
 }
 
