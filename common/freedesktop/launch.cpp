@@ -233,8 +233,8 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
     PrepareLaunch(actions, plan.workingFolder);
     pid_t pid = -1;
     const int error =
-        ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(), argv.data(),
-                      environment.empty() ? environ : environment.data());
+        SpawnWhenProcessesAllow(pid, plan.program.c_str(), actions.get(), attributes.get(),
+                                argv.data(), environment.empty() ? environ : environment.data());
     if (error != 0) {
         return {-1, Error(LaunchError::Kind::ExecFailed, item, plan.program.string(),
                           ErrnoText(error))};
