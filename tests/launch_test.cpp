@@ -171,6 +171,83 @@ TEST_F(Launch, ExecFailureCarriesTheSystemText) {
         << ErrorDescription(*launched.error);
 }
 
+// A Terminal=true entry runs in the person's terminal, found as the desktops' launchers find it,
+// with the command as words after the option that terminal takes; recording scripts stand for the
+// terminals.
+TEST_F(Launch, TerminalEntriesRunInThePersonsTerminal) {
+    const auto bin = home_.root() / "bin";
+    WriteScript(bin / "tool", "exit 0");
+    const auto folder = home_.root() / "work dir";
+    std::filesystem::create_directories(folder);
+    WriteDesktopEntry(apps() / "vi.desktop", "tool \"two words\" %U ';ls'",
+                      "Terminal=true\nPath=" + folder.string() + "\n");
+    home_.setEnv("PATH", bin.string());
+    const auto recorded = "pwd: " + folder.string() + "|";
+
+    const struct {
+        const char* what;
+        std::vector<std::string> installed;
+        std::optional<std::string> terminalVariable;
+        std::string runs;
+    } cases[] = {
+        {"TERMINAL first", {"x-terminal-emulator", "xterm", "myterm"}, "myterm", "myterm|-e|"},
+        {"TERMINAL as a path",
+         {"x-terminal-emulator", "gnome-terminal"},
+         (bin / "gnome-terminal").string(),
+         "gnome-terminal|--|"},
+        {"TERMINAL naming a terminal that takes the command alone",
+         {"kitty", "xterm"},
+         "kitty",
+         "kitty|"},
+        {"TERMINAL naming nothing installed",
+         {"x-terminal-emulator", "xterm"},
+         "no-such-term",
+         "x-terminal-emulator|-e|"},
+        {"TERMINAL as a relative path",
+         {"x-terminal-emulator", "xterm"},
+         "bin/xterm",
+         "x-terminal-emulator|-e|"},
+        {"Debian's alternative",
+         {"xterm", "x-terminal-emulator", "gnome-terminal"},
+         std::nullopt,
+         "x-terminal-emulator|-e|"},
+        {"GNOME's before the others",
+         {"xterm", "konsole", "gnome-terminal"},
+         std::nullopt,
+         "gnome-terminal|--|"},
+        {"MATE's", {"xterm", "mate-terminal"}, std::nullopt, "mate-terminal|-x|"},
+        {"Xfce's", {"xfce4-terminal", "xterm"}, std::nullopt, "xfce4-terminal|-x|"},
+        {"KDE's", {"konsole", "xterm"}, std::nullopt, "konsole|-e|"},
+        {"the terminal chooser",
+         {"xdg-terminal-exec", "xterm"},
+         std::nullopt,
+         "xdg-terminal-exec|"},
+        {"xterm", {"xterm"}, std::nullopt, "xterm|-e|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : c.installed) {
+            WriteScript(bin / name, "printf '%s|' \"pwd: $(pwd)\" \"${0##*/}\" \"$@\" > '" +
+                                        marker().string() + "'");
+        }
+        home_.setEnv("TERMINAL", c.terminalVariable);
+        std::filesystem::remove(marker());
+        EXPECT_EQ(LaunchAndRead(apps() / "vi.desktop"), recorded + c.runs + "tool|two words|';ls'|");
+        for (const auto& name : c.installed) {
+            std::filesystem::remove(bin / name);
+        }
+    }
+
+    home_.setEnv("TERMINAL", "xterm");
+    const auto launched = LaunchApplication(apps() / "vi.desktop", kLaunchPlain);
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error->kind, Kind::NoTerminal);
+    EXPECT_EQ(ErrorDescription(*launched.error),
+              "\"" + (apps() / "vi.desktop").string() +
+                  "\" runs in a terminal, and no terminal program was found: name one in the "
+                  "TERMINAL variable, or install one such as xterm.");
+}
+
 // The processes whose real user is `uid`: what its process limit counts.
 std::size_t ProcessesOf(uid_t uid) {
     const auto realUid = "\nUid:\t" + std::to_string(uid) + "\t";

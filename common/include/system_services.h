@@ -34,6 +34,7 @@ struct LaunchError {
         RelativePath,    // the item, or a path it names, is not absolute
         ExecFailed,      // the system refused to run the program
         IsLauncher,      // the item would start the launcher itself
+        NoTerminal,      // the entry runs in a terminal, and none is installed
     };
 
     Kind kind = Kind::NotFound;
