@@ -266,7 +266,13 @@ LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t 
     if (planned.error) {
         return {-1, planned.error};
     }
-    return StartPlannedLaunch(planned.plan, item.string(), options);
+    LaunchBatch batch;
+    auto launched = StartPlannedLaunch(planned.plan, item.string(), options);
+    if (launched) {
+        batch.Started(launched.pid, item, ApplicationDisplayName(item));
+        batch.Finish();
+    }
+    return launched;
 }
 
 bool IsApplication(const std::filesystem::path& item) {
