@@ -121,6 +121,7 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
     const SessionStartups session;
     const std::string mark = LauncherRunMark();
     bool hiderLookedFor = false;
+    LaunchBatch batch;
     for (const auto& record : read.records) {
         const auto item = UnescapeStoredPath(record.path);
         if (session.StartsItself(item)) {
@@ -143,8 +144,11 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         const auto launched = StartPlannedLaunch(planned.plan, item, options);
         if (!launched) {
             show(Localized(kErrorMessage, {ErrorDescription(*launched.error)}));
+            continue;
         }
+        batch.Started(launched.pid, item, record.appname);
     }
+    batch.Finish();
     return 0;
 }
 

@@ -581,6 +581,29 @@ TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {
     EXPECT_TRUE(App::Instance().SavedChange());
 }
 
+// A terminal entry opens in the person's terminal, as at login, and a missing terminal is named.
+TEST_F(Editing, ADoubleClickOpensATerminalEntryInTheTerminalOrSaysThereIsNone) {
+    const auto bin = home_.root() / "bin";
+    WriteScript(bin / "x-terminal-emulator", "printf '%s|' \"$@\" > '" + marker_.string() + "'");
+    WriteDesktopEntry(apps_ / "top.desktop", "/bin/true --once", "Terminal=true\n");
+    home_.setEnv("PATH", bin.string());
+    StartWith("<app appname=\"Top\" path=\"" + Stored("top.desktop") + "\" />\n");
+
+    DoubleClick(CellCentre(0, kNameColumn));
+    ASSERT_TRUE(WaitForFile(marker_));
+    EXPECT_EQ(ReadFile(marker_), "-e|/bin/true|--once|");
+
+    std::filesystem::remove(bin / "x-terminal-emulator");
+    ModalAnswerer answer(QStringLiteral("OK"));
+    DoubleClick(CellCentre(0, kNameColumn));
+    ASSERT_TRUE(answer.wait());
+    EXPECT_EQ(Messages(answer), std::vector<std::string>{"L'application n'a pas pu être ouverte."});
+    EXPECT_EQ(answer.answered().front().texts.value(1).toStdString(),
+              "\"" + (apps_ / "top.desktop").string() +
+                  "\" s'exécute dans un terminal, et aucun programme de terminal n'a été trouvé : "
+                  "indiquez-en un dans la variable TERMINAL, ou installez-en un, comme xterm.");
+}
+
 TEST_F(Editing, SavingWritesTheRowsInOrderAndKeepsTheFilesSetup) {
     StartWith("<app appname=\"A\" path=\"/apps/A\\ 1.desktop\" />\n"
               "<app appname=\"B\" path=\"/apps/B.desktop\" />\n");

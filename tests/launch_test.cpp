@@ -3,8 +3,17 @@
 #include "support/fixtures.h"
 #include "system_services.h"
 
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace lunavel {
@@ -160,6 +169,291 @@ TEST_F(Launch, ExecFailureCarriesTheSystemText) {
     EXPECT_EQ(launched.error->kind, Kind::ExecFailed);
     EXPECT_NE(ErrorDescription(*launched.error).find("Exec format error"), std::string::npos)
         << ErrorDescription(*launched.error);
+}
+
+// A Terminal=true entry runs in the person's terminal, found as the desktops' launchers find it,
+// with the command as words after the option that terminal takes; recording scripts stand for the
+// terminals.
+TEST_F(Launch, TerminalEntriesRunInThePersonsTerminal) {
+    const auto bin = home_.root() / "bin";
+    WriteScript(bin / "tool", "exit 0");
+    const auto folder = home_.root() / "work dir";
+    std::filesystem::create_directories(folder);
+    WriteDesktopEntry(apps() / "vi.desktop", "tool \"two words\" %U ';ls'",
+                      "Terminal=true\nPath=" + folder.string() + "\n");
+    home_.setEnv("PATH", bin.string());
+    const auto recorded = "pwd: " + folder.string() + "|";
+
+    const struct {
+        const char* what;
+        std::vector<std::string> installed;
+        std::optional<std::string> terminalVariable;
+        std::string runs;
+    } cases[] = {
+        {"TERMINAL first", {"x-terminal-emulator", "xterm", "myterm"}, "myterm", "myterm|-e|"},
+        {"TERMINAL as a path",
+         {"x-terminal-emulator", "gnome-terminal"},
+         (bin / "gnome-terminal").string(),
+         "gnome-terminal|--|"},
+        {"TERMINAL naming a terminal that takes the command alone",
+         {"kitty", "xterm"},
+         "kitty",
+         "kitty|"},
+        {"TERMINAL naming nothing installed",
+         {"x-terminal-emulator", "xterm"},
+         "no-such-term",
+         "x-terminal-emulator|-e|"},
+        {"TERMINAL as a relative path",
+         {"x-terminal-emulator", "xterm"},
+         "bin/xterm",
+         "x-terminal-emulator|-e|"},
+        {"Debian's alternative",
+         {"xterm", "x-terminal-emulator", "gnome-terminal"},
+         std::nullopt,
+         "x-terminal-emulator|-e|"},
+        {"GNOME's before the others",
+         {"xterm", "konsole", "gnome-terminal"},
+         std::nullopt,
+         "gnome-terminal|--|"},
+        {"MATE's", {"xterm", "mate-terminal"}, std::nullopt, "mate-terminal|-x|"},
+        {"Xfce's", {"xfce4-terminal", "xterm"}, std::nullopt, "xfce4-terminal|-x|"},
+        {"KDE's", {"konsole", "xterm"}, std::nullopt, "konsole|-e|"},
+        {"the terminal chooser",
+         {"xdg-terminal-exec", "xterm"},
+         std::nullopt,
+         "xdg-terminal-exec|"},
+        {"xterm", {"xterm"}, std::nullopt, "xterm|-e|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : c.installed) {
+            WriteScript(bin / name, "printf '%s|' \"pwd: $(pwd)\" \"${0##*/}\" \"$@\" > '" +
+                                        marker().string() + "'");
+        }
+        home_.setEnv("TERMINAL", c.terminalVariable);
+        std::filesystem::remove(marker());
+        EXPECT_EQ(LaunchAndRead(apps() / "vi.desktop"), recorded + c.runs + "tool|two words|';ls'|");
+        for (const auto& name : c.installed) {
+            std::filesystem::remove(bin / name);
+        }
+    }
+
+    home_.setEnv("TERMINAL", "xterm");
+    const auto launched = LaunchApplication(apps() / "vi.desktop", kLaunchPlain);
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error->kind, Kind::NoTerminal);
+    EXPECT_EQ(ErrorDescription(*launched.error),
+              "\"" + (apps() / "vi.desktop").string() +
+                  "\" runs in a terminal, and no terminal program was found: name one in the "
+                  "TERMINAL variable, or install one such as xterm.");
+}
+
+// The processes whose real user is `uid`: what its process limit counts.
+std::size_t ProcessesOf(uid_t uid) {
+    const auto realUid = "\nUid:\t" + std::to_string(uid) + "\t";
+    std::size_t count = 0;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const auto name = entry.path().filename().string();
+        if (std::isdigit(static_cast<unsigned char>(name.front())) != 0 &&
+            ReadFile(entry.path() / "status").find(realUid) != std::string::npos) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool IsFork(long call) {
+#ifdef SYS_fork
+    if (call == SYS_fork || call == SYS_vfork) {
+        return true;
+    }
+#endif
+    return call == SYS_clone || call == SYS_clone3;
+}
+
+void Report(int to, const std::string& text) {
+    [[maybe_unused]] const auto written = ::write(to, text.data(), text.size());
+}
+
+// The child's side: become `user`, start processes until the user's process limit refuses one,
+// let the test trace the rest, launch the item and say how it went.
+[[noreturn]] void LaunchAsBurstingUser(const std::filesystem::path& item, const passwd& user,
+                                       rlim_t processLimit, int report) {
+    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    // Each process of the burst goes as soon as it ends, as under a session's own reaper.
+    ::signal(SIGCHLD, SIG_IGN);
+    const rlimit limit{processLimit, processLimit};
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user.pw_gid) != 0 || ::setuid(user.pw_uid) != 0 ||
+        ::setrlimit(RLIMIT_NPROC, &limit) != 0) {
+        ::_exit(2);
+    }
+    std::vector<pid_t> burst;
+    int refusal = 0;
+    while (refusal == 0 && burst.size() < processLimit) {
+        const pid_t process = ::fork();
+        if (process == 0) {
+            for (;;) {
+                ::pause();
+            }
+        }
+        if (process < 0) {
+            refusal = errno;
+        } else {
+            burst.push_back(process);
+        }
+    }
+    Report(report, std::to_string(refusal == EAGAIN && !burst.empty() ? burst.front() : -1) + "\n");
+    ::raise(SIGSTOP);
+    const auto launched = LaunchApplication(item, kLaunchPlain);
+    Report(report, launched ? "started" : ErrorDescription(*launched.error));
+    for (const pid_t process : burst) {
+        ::kill(process, SIGKILL);
+    }
+    ::_exit(0);
+}
+
+struct BurstRun {
+    std::string outcome;  // "started", or the error's text
+    int refusedForks = 0; // forks of the launch refused with EAGAIN
+};
+
+// Everything the child reported, once it has gone.
+std::string ReadAll(int from) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t got = 0; (got = ::read(from, buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    return text;
+}
+
+int WaitForChange(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// Launches the item as `user`, whose processes a burst in the same child has brought up to its
+// process limit. The test traces the launch's system calls; with `burstEnds`, one process of the
+// burst ends at the first fork refused for want of a process, as a burst ends on its own. No timing
+// decides the outcome: the traced child waits at each call while the test acts.
+BurstRun LaunchDuringBurst(const std::filesystem::path& item, const passwd& user, bool burstEnds) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2 failed";
+        return {};
+    }
+    const auto processLimit = static_cast<rlim_t>(ProcessesOf(user.pw_uid) + 1 + 8);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        LaunchAsBurstingUser(item, user, processLimit, ends[1]);
+    }
+    ::close(ends[1]);
+    BurstRun run;
+    std::string firstLine;
+    for (char c = 0; ::read(ends[0], &c, 1) == 1 && c != '\n';) {
+        firstLine += c;
+    }
+    const pid_t burstProcess = std::atoi(firstLine.c_str());
+    int status = WaitForChange(child);
+    if (burstProcess <= 0 || !WIFSTOPPED(status)) {
+        ADD_FAILURE() << "no burst of processes up to the limit: " << firstLine;
+        ::kill(child, SIGKILL);
+        WaitForChange(child);
+        ::close(ends[0]);
+        return {};
+    }
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    long call = -1;
+    int pendingSignal = 0;
+    bool traced = true;
+    while (traced) {
+        ::ptrace(PTRACE_SYSCALL, child, nullptr, pendingSignal);
+        pendingSignal = 0;
+        status = WaitForChange(child);
+        if (!WIFSTOPPED(status)) {
+            break;
+        }
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            pendingSignal = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+            call = static_cast<long>(info.entry.nr);
+        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && IsFork(call) &&
+                   info.exit.rval == -EAGAIN) {
+            ++run.refusedForks;
+            if (burstEnds) {
+                ::kill(burstProcess, SIGKILL);
+                EXPECT_TRUE(WaitUntil([&] { return ::kill(burstProcess, 0) != 0; }));
+                ::ptrace(PTRACE_DETACH, child, nullptr, 0);
+                status = WaitForChange(child);
+                traced = false;
+            }
+        }
+    }
+    run.outcome = ReadAll(ends[0]);
+    ::close(ends[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return run;
+}
+
+// A burst of processes under the user's process limit makes fork fail with EAGAIN for moments:
+// the launch tries again rather than fail the item. Root ignores the limit, so the launch runs as
+// nobody.
+TEST(LaunchUnderProcessLimit, WaitsForABurstToEndAndFailsOnlyWhenItLasts) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run a launch as another user, under a process limit that "
+                        "root itself ignores";
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) {
+        GTEST_SKIP() << "no user nobody to run the launch as";
+    }
+    TempHome home;
+    // The item and its marker, reachable by nobody.
+    std::filesystem::permissions(home.root(), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    const auto shared = home.root() / "nobody";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const auto marker = shared / "marker";
+    WriteScript(shared / "item", "echo ran >> '" + marker.string() + "'");
+
+    const struct {
+        const char* what;
+        bool burstEnds;
+        bool started;
+        std::string mentions;
+    } cases[] = {
+        {"a burst that ends", true, true, "started"},
+        {"a burst that lasts", false, false,
+         "could not be started: " + (shared / "item").string() +
+             ": Resource temporarily unavailable."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(marker);
+        const auto run = LaunchDuringBurst(shared / "item", *nobody, c.burstEnds);
+        EXPECT_NE(run.outcome.find(c.mentions), std::string::npos) << run.outcome;
+        if (c.started) {
+            EXPECT_EQ(run.refusedForks, 1);
+            EXPECT_TRUE(WaitForFile(marker));
+            EXPECT_EQ(ReadFile(marker), "ran\n");
+        } else {
+            EXPECT_GT(run.refusedForks, 1) << "refused without trying again";
+            EXPECT_FALSE(std::filesystem::exists(marker));
+        }
+    }
 }
 
 TEST_F(Launch, IsApplicationAcceptsEntriesAndExecutables) {

@@ -128,6 +128,25 @@ TEST(LauncherMessages, SpeakTheLocalesLanguage) {
              return "Erreur : \"/lunavel/gone.desktop\" n'existe pas ; il a peut-être été "
                     "déplacé ou désinstallé.";
          }},
+        {"a terminal entry without a terminal",
+         [](TempHome& h) {
+             const auto entry = h.root() / "top.desktop";
+             WriteDesktopEntry(entry, "/bin/true", "Terminal=true\n");
+             ASSERT_TRUE(WriteItemFile({{"top", entry.string(), false}}));
+             h.setEnv("PATH", (h.root() / "no terminal").string());
+         },
+         0,
+         [](const TempHome& h) {
+             return "Error: \"" + (h.root() / "top.desktop").string() +
+                    "\" runs in a terminal, and no terminal program was found: name one in the "
+                    "TERMINAL variable, or install one such as xterm.";
+         },
+         [](const TempHome& h) {
+             return "Erreur : \"" + (h.root() / "top.desktop").string() +
+                    "\" s'exécute dans un terminal, et aucun programme de terminal n'a été "
+                    "trouvé : indiquez-en un dans la variable TERMINAL, ou installez-en un, comme "
+                    "xterm.";
+         }},
         {"started by a launcher run",
          [](TempHome& h) {
              ASSERT_TRUE(WriteItemFile({{"sh", "/bin/sh", false}}));

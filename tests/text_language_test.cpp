@@ -88,7 +88,7 @@ TEST(BackendTexts, EveryLaunchErrorHasAFrenchForm) {
           ErrorOf(NotExecutable), ErrorOf(InvalidExec, "/opt"), ErrorOf(ProgramNotFound, "tool"),
           ErrorOf(WorkingFolder, "/opt"), ErrorOf(WorkingFolder, "/opt", "/x"),
           ErrorOf(RelativePath), ErrorOf(RelativePath, "bin/tool"),
-          ErrorOf(ExecFailed, "/bin/tool", "/x"), ErrorOf(IsLauncher)}) {
+          ErrorOf(ExecFailed, "/bin/tool", "/x"), ErrorOf(IsLauncher), ErrorOf(NoTerminal)}) {
         cases.push_back({"a launch error", [error] { return Describe(error); }});
     }
     cases.push_back({"no path", [] { return ErrorDescription({EmptyPath, "", {}, {}}); }});

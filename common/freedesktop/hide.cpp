@@ -78,8 +78,8 @@ bool WindowHider::start() {
     std::string name = program_.string();
     char* argv[] = {name.data(), nullptr};
     const DetachedSpawnAttributes attributes;
-    if (::posix_spawn(&hider_, program_.c_str(), actions.get(), attributes.get(), argv, environ) !=
-        0) {
+    if (SpawnWhenProcessesAllow(hider_, program_.c_str(), actions.get(), attributes.get(), argv,
+                                environ) != 0) {
         return false;
     }
     channel_ = std::move(ours);

@@ -4,6 +4,7 @@
 #include "file_io.h"
 #include "process_spawn.h"
 #include "system_services.h"
+#include "terminal.h"
 #include "text.h"
 #include "text_language.h"
 #include "window_hiding.h"
@@ -119,6 +120,17 @@ std::optional<LaunchError> CheckWorkingFolder(const std::filesystem::path& item,
     return std::nullopt;
 }
 
+// Terminal=true: the person's terminal runs the entry's command, given as words, never as a line.
+PlannedLaunch InTerminal(const std::filesystem::path& item, LaunchPlan plan) {
+    const auto terminal = FindTerminal();
+    if (!terminal) {
+        return {{}, Error(LaunchError::Kind::NoTerminal, item)};
+    }
+    auto argv = TerminalWords(*terminal);
+    argv.insert(argv.end(), plan.argv.begin(), plan.argv.end());
+    return {{*terminal, std::move(argv), std::move(plan.workingFolder), {}}, std::nullopt};
+}
+
 PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item) {
     auto loaded = LoadApplicationEntry(item);
     if (loaded.error) {
@@ -151,7 +163,11 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item) {
     if (!program) {
         return {{}, Error(LaunchError::Kind::ProgramNotFound, item, command.argv.front())};
     }
-    return {{*program, std::move(command.argv), folder, {}}, std::nullopt};
+    LaunchPlan plan{*program, std::move(command.argv), folder, {}};
+    if (entry.boolean("Terminal", false)) {
+        return InTerminal(item, std::move(plan));
+    }
+    return {std::move(plan), std::nullopt};
 }
 
 PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
@@ -233,8 +249,8 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
     PrepareLaunch(actions, plan.workingFolder);
     pid_t pid = -1;
     const int error =
-        ::posix_spawn(&pid, plan.program.c_str(), actions.get(), attributes.get(), argv.data(),
-                      environment.empty() ? environ : environment.data());
+        SpawnWhenProcessesAllow(pid, plan.program.c_str(), actions.get(), attributes.get(),
+                                argv.data(), environment.empty() ? environ : environment.data());
     if (error != 0) {
         return {-1, Error(LaunchError::Kind::ExecFailed, item, plan.program.string(),
                           ErrnoText(error))};
@@ -250,7 +266,13 @@ LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t 
     if (planned.error) {
         return {-1, planned.error};
     }
-    return StartPlannedLaunch(planned.plan, item.string(), options);
+    LaunchBatch batch;
+    auto launched = StartPlannedLaunch(planned.plan, item.string(), options);
+    if (launched) {
+        batch.Started(launched.pid, item, ApplicationDisplayName(item));
+        batch.Finish();
+    }
+    return launched;
 }
 
 bool IsApplication(const std::filesystem::path& item) {
@@ -297,6 +319,12 @@ std::string ErrorDescription(const LaunchError& error) {
                           "absolus sont utilisés."});
     case LaunchError::Kind::ExecFailed:
         return say({"%1 could not be started: %2: %3.", "%1 n'a pas pu être démarré : %2 : %3."});
+    case LaunchError::Kind::NoTerminal:
+        return say({"%1 runs in a terminal, and no terminal program was found: name one in the "
+                    "TERMINAL variable, or install one such as xterm.",
+                    "%1 s'exécute dans un terminal, et aucun programme de terminal n'a été "
+                    "trouvé : indiquez-en un dans la variable TERMINAL, ou installez-en un, comme "
+                    "xterm."});
     case LaunchError::Kind::IsLauncher:
         return say(
             {"%1 is Lunavel's own launcher; it is not started again.",

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <sys/wait.h>
+#include <time.h>
 
 namespace lunavel {
 
@@ -16,6 +17,23 @@ std::vector<char*> ExecArguments(const std::vector<std::string>& words) {
     }
     arguments.push_back(nullptr);
     return arguments;
+}
+
+int SpawnWhenProcessesAllow(pid_t& pid, const char* program,
+                            const posix_spawn_file_actions_t* actions,
+                            const posix_spawnattr_t* attributes, char* const argv[],
+                            char* const environment[]) {
+    // 10 + 20 + 40 + 80 ms: long enough for a burst to end, short enough not to hold up a login.
+    constexpr int kRetries = 4;
+    long pauseNanoseconds = 10'000'000;
+    int error = ::posix_spawn(&pid, program, actions, attributes, argv, environment);
+    for (int retry = 0; retry < kRetries && error == EAGAIN; ++retry) {
+        const timespec pause{0, pauseNanoseconds};
+        ::nanosleep(&pause, nullptr);
+        pauseNanoseconds *= 2;
+        error = ::posix_spawn(&pid, program, actions, attributes, argv, environment);
+    }
+    return error;
 }
 
 int WaitForExit(pid_t child) {

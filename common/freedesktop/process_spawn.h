@@ -49,4 +49,12 @@ private:
 // The null-terminated argument array that exec takes; valid while `words` is.
 std::vector<char*> ExecArguments(const std::vector<std::string>& words);
 
+// posix_spawn, tried again a few times after a short pause while the system has no process to
+// spare (EAGAIN): a burst of processes under the user's process limit ends within moments, and an
+// item should not fail because another one started at the same time. Gives posix_spawn's error.
+int SpawnWhenProcessesAllow(pid_t& pid, const char* program,
+                            const posix_spawn_file_actions_t* actions,
+                            const posix_spawnattr_t* attributes, char* const argv[],
+                            char* const environment[]);
+
 } // namespace lunavel

@@ -34,6 +34,7 @@ struct LaunchError {
         RelativePath,    // the item, or a path it names, is not absolute
         ExecFailed,      // the system refused to run the program
         IsLauncher,      // the item would start the launcher itself
+        NoTerminal,      // the entry runs in a terminal, and none is installed
     };
 
     Kind kind = Kind::NotFound;
@@ -79,7 +80,33 @@ void SetWindowHiderProgram(const std::filesystem::path& program);
 // cannot be waited for.
 int WaitForExit(pid_t program);
 
-// PlanLaunch then StartPlannedLaunch.
+class ProgramScopes;
+
+// Programs launched together, as by one launcher run. Under a systemd user manager each moves, as
+// it starts, into a scope of its own (app-lunavel-<ID>-<RANDOM>.scope), so that the end of the
+// session or of the unit that started it gives each program its own time to stop, and a program
+// that stops takes no other with it. The manager's answers are read once, by Finish. Elsewhere
+// nothing is done and nothing is loaded.
+class LaunchBatch {
+public:
+    LaunchBatch();
+    ~LaunchBatch();
+    LaunchBatch(const LaunchBatch&) = delete;
+    LaunchBatch& operator=(const LaunchBatch&) = delete;
+
+    // Asks for the scope of a program just started from `item`, described by `name`; never waits
+    // for the answer, and never asks again after a failure.
+    void Started(pid_t program, const std::filesystem::path& item, const std::string& name);
+
+    // Reads the answers, a second at most. A failure leaves the programs where they are: it is
+    // written to standard error as one line, for the journal, and returned.
+    Status Finish();
+
+private:
+    std::unique_ptr<ProgramScopes> scopes_;
+};
+
+// PlanLaunch then StartPlannedLaunch, in a batch of its own.
 LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t options);
 
 // A sentence a person can act on, naming the item and the reason.

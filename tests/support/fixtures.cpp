@@ -34,6 +34,7 @@ TempHome::TempHome() {
     setEnv("XDG_CURRENT_DESKTOP", std::nullopt);
     setEnv("DISPLAY", std::nullopt);
     setEnv("WAYLAND_DISPLAY", std::nullopt);
+    setEnv("TERMINAL", std::nullopt);
     // English, whatever the locale of the person running the tests; a test sets LANG for French.
     setEnv("LC_ALL", std::nullopt);
     setEnv("LC_MESSAGES", std::nullopt);

@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Each launched program in a systemd scope of its own, as the desktops' own launchers do: in the
+// launcher's unit, the end of the session or a restart of that unit would stop every program at
+// once and kill those still saving after a few seconds.
+#include "scopes.h"
+
+#include "file_io.h"
+#include "system_services.h"
+#include "text.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
+// sd-bus's types, used only through pointers: its header is not needed to call it.
+struct sd_bus;
+struct sd_bus_message;
+struct sd_bus_slot;
+struct sd_bus_error {
+    const char* name;
+    const char* message;
+    int needsFree;
+};
+
+namespace lunavel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kScopePrefix = "app-lunavel-";
+constexpr std::string_view kScopeSuffix = ".scope";
+// systemd refuses longer unit names.
+constexpr std::size_t kMaxUnitName = 255;
+
+// The manager's answer for a process that no longer runs.
+constexpr std::string_view kEnded = "org.freedesktop.DBus.Error.UnixProcessIdUnknown";
+
+using AnswerHandler = int (*)(sd_bus_message*, void*, sd_bus_error*);
+
+// The calls of libsystemd's sd-bus that scopes need, loaded with dlopen at the first scope and
+// never unloaded. Linked, the library would bring six more into every login, also where no user
+// manager runs.
+struct SdBusCalls {
+    int (*openUser)(sd_bus**) = nullptr;
+    // Closes without flushing, which could wait for a silent bus.
+    sd_bus* (*closeUnref)(sd_bus*) = nullptr;
+    int (*newMethodCall)(sd_bus*, sd_bus_message**, const char*, const char*, const char*,
+                         const char*) = nullptr;
+    int (*append)(sd_bus_message*, const char*, ...) = nullptr;
+    int (*openContainer)(sd_bus_message*, char, const char*) = nullptr;
+    int (*closeContainer)(sd_bus_message*) = nullptr;
+    sd_bus_message* (*unrefMessage)(sd_bus_message*) = nullptr;
+    int (*callAsync)(sd_bus*, sd_bus_slot**, sd_bus_message*, AnswerHandler, void*,
+                     std::uint64_t) = nullptr;
+    int (*process)(sd_bus*, sd_bus_message**) = nullptr;
+    int (*wait)(sd_bus*, std::uint64_t) = nullptr;
+    const sd_bus_error* (*error)(sd_bus_message*) = nullptr;
+};
+
+template <typename Function> bool Bind(void* library, const char* name, Function& function) {
+    void* symbol = ::dlsym(library, name);
+    std::memcpy(&function, &symbol, sizeof function);
+    return function != nullptr;
+}
+
+std::optional<SdBusCalls> LoadSdBus() {
+    void* library = ::dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    SdBusCalls calls;
+    if (Bind(library, "sd_bus_open_user", calls.openUser) &&
+        Bind(library, "sd_bus_close_unref", calls.closeUnref) &&
+        Bind(library, "sd_bus_message_new_method_call", calls.newMethodCall) &&
+        Bind(library, "sd_bus_message_append", calls.append) &&
+        Bind(library, "sd_bus_message_open_container", calls.openContainer) &&
+        Bind(library, "sd_bus_message_close_container", calls.closeContainer) &&
+        Bind(library, "sd_bus_message_unref", calls.unrefMessage) &&
+        Bind(library, "sd_bus_call_async", calls.callAsync) &&
+        Bind(library, "sd_bus_process", calls.process) &&
+        Bind(library, "sd_bus_wait", calls.wait) &&
+        Bind(library, "sd_bus_message_get_error", calls.error)) {
+        return calls;
+    }
+    ::dlclose(library);
+    return std::nullopt;
+}
+
+// Loaded once per process, at the first program placed.
+const SdBusCalls* SdBus() {
+    static const std::optional<SdBusCalls> calls = LoadSdBus();
+    return calls ? &*calls : nullptr;
+}
+
+// A file of /proc, whose size stat does not tell.
+std::string ReadProcFile(const char* path) {
+    const UniqueFd file(::open(path, O_RDONLY | O_CLOEXEC));
+    std::string text;
+    char buffer[4096];
+    while (file.valid() && text.size() < 64 * 1024) {
+        const auto got = ::read(file.get(), buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return text;
+}
+
+std::string RandomHex() {
+    std::uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+        // Early in boot: unique is enough, the name need not be secret.
+        static std::uint64_t count = 0;
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        value = (static_cast<std::uint64_t>(now.tv_sec) << 32) ^
+                static_cast<std::uint64_t>(now.tv_nsec) ^ (++count << 48) ^
+                static_cast<std::uint64_t>(::getpid());
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+bool KeptInUnitName(unsigned char byte) {
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= '0' && byte <= '9') || byte == ':' || byte == '_' || byte == '.';
+}
+
+} // namespace
+
+bool IsBelowUserManager(std::string_view procCgroup, uid_t uid) {
+    const auto manager = "/user@" + std::to_string(uid) + ".service/";
+    for (const auto line : SplitOn(procCgroup, '\n')) {
+        // hierarchy:controllers:path
+        const auto controllers = line.find(':');
+        const auto path = controllers == std::string_view::npos ? std::string_view::npos
+                                                                : line.find(':', controllers + 1);
+        if (path != std::string_view::npos &&
+            line.substr(path + 1).find(manager) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ScopeUnitName(std::string_view id, std::string_view random) {
+    const auto room = kMaxUnitName - kScopePrefix.size() - 1 - random.size() - kScopeSuffix.size();
+    std::string escaped;
+    for (const char c : id) {
+        const auto byte = static_cast<unsigned char>(c);
+        char written[5] = {c, '\0'};
+        if (!KeptInUnitName(byte)) {
+            std::snprintf(written, sizeof written, "\\x%02x", byte);
+        }
+        // A long ID is cut, never a character's escape.
+        if (escaped.size() + std::strlen(written) > room) {
+            break;
+        }
+        escaped += written;
+    }
+    return std::string(kScopePrefix) + escaped + "-" + std::string(random) +
+           std::string(kScopeSuffix);
+}
+
+std::string ScopeId(const std::filesystem::path& item) {
+    auto id = ApplicationId(item).value_or(item.filename().string());
+    constexpr std::string_view kEntry = ".desktop";
+    if (id.ends_with(kEntry)) {
+        id.resize(id.size() - kEntry.size());
+    }
+    return id;
+}
+
+struct ProgramScopes::Session {
+    const SdBusCalls* calls = nullptr;
+    sd_bus* bus = nullptr;
+    int awaited = 0;
+    // The first failure; no request goes out after it.
+    std::string failure;
+
+    Session() = default;
+    ~Session() {
+        if (bus != nullptr) {
+            calls->closeUnref(bus);
+        }
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void Fail(std::string why) {
+        if (failure.empty()) {
+            failure = std::move(why);
+        }
+    }
+    bool Connect();
+    bool Request(pid_t program, const std::string& unit, const std::string& description);
+    void Exchange();
+    static int OnAnswer(sd_bus_message* answer, void* session, sd_bus_error* unused);
+};
+
+namespace {
+
+// A message freed on every path.
+class Message {
+public:
+    explicit Message(const SdBusCalls& calls) : calls_(calls) {}
+    ~Message() {
+        if (message_ != nullptr) {
+            calls_.unrefMessage(message_);
+        }
+    }
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+    sd_bus_message** out() { return &message_; }
+    sd_bus_message* get() const { return message_; }
+
+private:
+    const SdBusCalls& calls_;
+    sd_bus_message* message_ = nullptr;
+};
+
+} // namespace
+
+int ProgramScopes::Session::OnAnswer(sd_bus_message* answer, void* session, sd_bus_error*) {
+    auto& asked = *static_cast<Session*>(session);
+    --asked.awaited;
+    const sd_bus_error* error = asked.calls->error(answer);
+    // A program that ended at once, as one that hands its work to another process does, has
+    // nothing left to move: the session itself has not failed.
+    if (error != nullptr && error->name != nullptr && std::string_view(error->name) == kEnded) {
+        return 0;
+    }
+    if (error != nullptr) {
+        asked.Fail(std::string("the user manager refused a scope: ") +
+                   (error->message != nullptr ? error->message
+                    : error->name != nullptr  ? error->name
+                                              : "no reason given"));
+    }
+    return 0;
+}
+
+bool ProgramScopes::Session::Connect() {
+    calls = SdBus();
+    if (calls == nullptr) {
+        Fail("libsystemd.so.0 cannot be loaded");
+        return false;
+    }
+    // Connects without waiting: authentication goes on with the first requests.
+    const int opened = calls->openUser(&bus);
+    if (opened < 0) {
+        bus = nullptr;
+        Fail("cannot connect to the session bus: " + ErrnoText(-opened));
+        return false;
+    }
+    return true;
+}
+
+bool ProgramScopes::Session::Request(pid_t program, const std::string& unit,
+                                     const std::string& description) {
+    const auto& c = *calls;
+    Message message(c);
+    const auto pid = static_cast<std::uint32_t>(program);
+    const char* session = "graphical-session.target";
+    int result =
+        c.newMethodCall(bus, message.out(), "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
+                        "org.freedesktop.systemd1.Manager", "StartTransientUnit");
+    result = result < 0 ? result : c.append(message.get(), "ss", unit.c_str(), "fail");
+    result = result < 0 ? result : c.openContainer(message.get(), 'a', "(sv)");
+    result = result < 0 ? result
+                        : c.append(message.get(), "(sv)(sv)(sv)(sv)(sv)(sv)", "Description", "s",
+                                   description.c_str(), "PIDs", "au", 1, pid, "Slice", "s",
+                                   "app.slice", "CollectMode", "s", "inactive-or-failed", "PartOf",
+                                   "as", 1, session, "After", "as", 1, session);
+    result = result < 0 ? result : c.closeContainer(message.get());
+    result = result < 0 ? result : c.append(message.get(), "a(sa(sv))", 0);
+    // The answer is read by Finish, under its own deadline.
+    result = result < 0 ? result
+                        : c.callAsync(bus, nullptr, message.get(), OnAnswer, this,
+                                      std::chrono::microseconds(10s).count());
+    if (result < 0) {
+        Fail("cannot ask for the scope " + unit + ": " + ErrnoText(-result));
+        return false;
+    }
+    ++awaited;
+    return true;
+}
+
+void ProgramScopes::Session::Exchange() {
+    // A few rounds write the request out and take an early refusal; the rest waits for Finish.
+    for (int round = 0; round < 8; ++round) {
+        const int processed = calls->process(bus, nullptr);
+        if (processed < 0) {
+            Fail("the session bus failed: " + ErrnoText(-processed));
+            return;
+        }
+        if (processed == 0) {
+            return;
+        }
+    }
+}
+
+ProgramScopes::ProgramScopes() {
+    if (IsBelowUserManager(ReadProcFile("/proc/self/cgroup"), ::getuid())) {
+        session_ = std::make_unique<Session>();
+    }
+}
+
+ProgramScopes::~ProgramScopes() = default;
+
+void ProgramScopes::Place(pid_t program, const std::filesystem::path& item,
+                          const std::string& description) {
+    if (!session_ || !session_->failure.empty()) {
+        return;
+    }
+    if (session_->bus == nullptr && !session_->Connect()) {
+        return;
+    }
+    // Shown by systemctl: control characters written out, and UTF-8 as D-Bus requires.
+    if (session_->Request(program, ScopeUnitName(ScopeId(item), RandomHex()),
+                          EscapeControls(description))) {
+        session_->Exchange();
+    }
+}
+
+Status ProgramScopes::Finish(std::chrono::milliseconds deadline) {
+    if (!session_) {
+        return Status::Ok();
+    }
+    auto& session = *session_;
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (session.bus != nullptr && session.awaited > 0 && session.failure.empty()) {
+        const int processed = session.calls->process(session.bus, nullptr);
+        if (processed < 0) {
+            session.Fail("the session bus failed: " + ErrnoText(-processed));
+            break;
+        }
+        if (processed > 0) {
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            session.Fail("the user manager did not answer in time");
+            break;
+        }
+        const int waited =
+            session.calls->wait(session.bus, static_cast<std::uint64_t>(left.count()));
+        if (waited < 0 && waited != -EINTR) {
+            session.Fail("the session bus failed: " + ErrnoText(-waited));
+            break;
+        }
+    }
+    return session.failure.empty() ? Status::Ok() : Status::Failure(session.failure);
+}
+
+LaunchBatch::LaunchBatch() : scopes_(std::make_unique<ProgramScopes>()) {}
+
+LaunchBatch::~LaunchBatch() = default;
+
+void LaunchBatch::Started(pid_t program, const std::filesystem::path& item,
+                          const std::string& name) {
+    scopes_->Place(program, item, name);
+}
+
+Status LaunchBatch::Finish() {
+    auto placed = scopes_->Finish(1s);
+    if (!placed) {
+        // For the journal, which keeps a session's standard error; no person is asked to act.
+        std::fprintf(stderr, "%s: programs left in this unit, not in scopes of their own: %s\n",
+                     program_invocation_short_name, EscapeControls(placed.error()).c_str());
+    }
+    return placed;
+}
+
+} // namespace lunavel
