@@ -3,6 +3,7 @@
 #include "app.h"
 #include "item_file.h"
 #include "mainwindow/application_chooser.h"
+#include "mainwindow/application_picker.h"
 #include "mainwindow/item_list_box.h"
 #include "support/interface_language.h"
 #include "support/window1_fixture.h"
@@ -13,7 +14,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 #include <functional>
 #include <sys/stat.h>
@@ -364,6 +367,59 @@ TEST_F(Editing, ThePlusDialogOffersApplicationsAndFoldersInTheUsersLanguage) {
     EXPECT_EQ(shown, (QStringList{"editor.desktop", "more", "tool"}));
 }
 
+// "+" lists the installed applications by name, those in the list marked, finds them by part of
+// their name whatever its letter case, and adds the one chosen.
+TEST_F(Editing, ThePlusListFindsInstalledApplicationsByName) {
+    const auto own = home_.home() / ".local/share/applications";
+    WriteDesktopEntry(own / "zeta.desktop", "true", "Name=Zeta player\n");
+    WriteDesktopEntry(own / "alpha.desktop", "true", "Name=alpha editor\n");
+    WriteDesktopEntry(own / "beta.desktop", "true", "Name=Beta mail\n");
+    StartWith("<app appname=\"Beta mail\" path=\"" + (own / "beta.desktop").string() + "\" />\n");
+    {
+        ApplicationPicker picker(&Window1::Instance(), ListedIdentities(List()));
+        auto& list = *picker.findChild<QListWidget*>(QStringLiteral("ApplicationList"));
+        auto& search = *picker.findChild<QLineEdit*>(QStringLiteral("SearchField"));
+        auto& add = *picker.findChild<QPushButton*>(QStringLiteral("Btn_Add"));
+        const auto shown = [&list] {
+            QStringList texts;
+            for (int row = 0; row < list.count(); ++row) {
+                if (!list.item(row)->isHidden()) {
+                    texts.append(list.item(row)->text());
+                }
+            }
+            return texts;
+        };
+        EXPECT_EQ(shown(),
+                  (QStringList{"alpha editor", "Beta mail (dans la liste)", "Zeta player"}));
+        EXPECT_EQ(list.currentItem()->text(), QStringLiteral("alpha editor"));
+        QTest::keyClicks(&search, QStringLiteral("PLAY"));
+        EXPECT_EQ(shown(), QStringList{"Zeta player"});
+        EXPECT_EQ(list.currentItem()->text(), QStringLiteral("Zeta player"));
+        EXPECT_TRUE(add.isEnabled());
+        QTest::keyClicks(&search, QStringLiteral("x"));
+        EXPECT_TRUE(shown().isEmpty());
+        EXPECT_FALSE(add.isEnabled());
+    }
+
+    ModalAnswerer answer(std::vector<ModalAnswerer::Answer>{[](QWidget& modal) {
+        auto* search = modal.findChild<QLineEdit*>(QStringLiteral("SearchField"));
+        if (search == nullptr) {
+            modal.close();
+            return false;
+        }
+        QTest::keyClicks(search, QStringLiteral("edit"));
+        QTest::keyClick(search, Qt::Key_Return);
+        return true;
+    }});
+    Button("BevelButton1").click();
+    ASSERT_TRUE(answer.wait());
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"Beta mail", "Application", (own / "beta.desktop").string(), false},
+                          {"alpha editor", "Application", (own / "alpha.desktop").string(), false},
+                      }));
+    EXPECT_FALSE(App::Instance().SavedChange());
+}
+
 TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
     WriteDesktopEntry(apps_ / "listed.desktop", "true");
     WriteDesktopEntry(apps_ / "new app.desktop", "true", "Name=New\n");
@@ -416,20 +472,24 @@ TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
         delete &Window1::Instance();
         StartWith("<app appname=\"listed\" path=\"" + Stored("listed.desktop") + "\" />\n",
                   test.locale);
-        std::vector<ModalAnswerer::Answer> answers{Choose(test.file)};
-        answers.resize(1 + test.messages.size(), Press(QStringLiteral("OK")));
+        const bool french = std::string(test.locale).starts_with("fr");
+        std::vector<ModalAnswerer::Answer> answers{
+            Press(french ? QStringLiteral("Autre fichier…") : QStringLiteral("Other file…")),
+            Choose(test.file)};
+        answers.resize(2 + test.messages.size(), Press(QStringLiteral("OK")));
         ModalAnswerer answer(answers);
 
         Button("BevelButton1").click();
 
         ASSERT_TRUE(answer.wait());
+        ASSERT_GE(answer.answered().size(), 2);
+        EXPECT_EQ(answer.answered().front().objectName, QStringLiteral("ApplicationPicker"));
         // Qt's own texts of the dialog follow the interface language too.
-        const QString chooserTexts = answer.answered().front().texts.join(u' ');
-        EXPECT_EQ(chooserTexts.contains(QStringLiteral("Nom de fichier")),
-                  std::string(test.locale).starts_with("fr"))
+        const QString chooserTexts = answer.answered()[1].texts.join(u' ');
+        EXPECT_EQ(chooserTexts.contains(QStringLiteral("Nom de fichier")), french)
             << chooserTexts.toStdString();
         std::vector<std::string> messages = Messages(answer);
-        messages.erase(messages.begin());
+        messages.erase(messages.begin(), messages.begin() + 2);
         EXPECT_EQ(messages, test.messages);
         std::vector<Row> rows = listedRow;
         rows.insert(rows.end(), test.rowsAdded.begin(), test.rowsAdded.end());

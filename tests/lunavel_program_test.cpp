@@ -288,12 +288,17 @@ protected:
     }
 
     // An application of that name whose program appends `word` to the marker file.
-    std::filesystem::path WriteApplication(const std::string& name, const std::string& word) {
+    // An entry in `folder`, by default one that no menu shows.
+    std::filesystem::path WriteApplication(const std::string& name, const std::string& word,
+                                           std::filesystem::path folder = {}) {
         const auto mark = home_.root() / "mark";
         if (!std::filesystem::exists(mark)) {
             WriteMarkerScript(mark, marker());
         }
-        const auto entry = home_.root() / "apps" / (name + ".desktop");
+        if (folder.empty()) {
+            folder = home_.root() / "apps";
+        }
+        const auto entry = folder / (name + ".desktop");
         WriteDesktopEntry(entry, mark.string() + " " + word);
         return entry;
     }
@@ -403,27 +408,39 @@ TEST_F(LunavelProgram, StartsWithoutIgnoringTheEndOfItsChildren) {
     EXPECT_FALSE(Ignores(lunavel.program().pid(), SIGCHLD));
 }
 
-// A person's whole round: two applications added with "+" and the file dialog, one of them to be
-// hidden, the list saved; at the next login the launcher starts both in list order; Ctrl+Q then
-// quits at once, since nothing is left unsaved.
-TEST_F(LunavelProgram, ApplicationsAddedWithTheFileDialogStartAtLoginInListOrder) {
+// A person's whole round: two applications added with "+", one through "Autre fichier…" and the
+// file dialog, the other found by typing part of its name among the installed applications; one of
+// them to be hidden, the list saved; at the next login the launcher starts both in list order;
+// Ctrl+Q then quits at once, since nothing is left unsaved.
+TEST_F(LunavelProgram, ApplicationsAddedWithPlusStartAtLoginInListOrder) {
     home_.setEnv("LANG", "fr_FR.UTF-8");
     const auto first = WriteApplication("first", "first");
-    const auto second = WriteApplication("second app", "second");
+    const auto second =
+        WriteApplication("second app", "second", home_.home() / ".local/share/applications");
     ASSERT_TRUE(WriteItemFile({}));
     LunavelOnScreen lunavel(session_, home_.root());
     const xcb_window_t main = lunavel.mainWindow();
     ASSERT_NE(main, XCB_NONE);
 
-    for (const auto& application : {first, second}) {
-        ASSERT_TRUE(lunavel.click(kAddButton));
-        const xcb_window_t chooser = lunavel.dialog();
-        ASSERT_NE(chooser, XCB_NONE) << "no file dialog for " << application;
-        ASSERT_TRUE(Xdotool({"windowactivate", "--sync", std::to_string(chooser), "type", "--delay",
-                             "5", application.string()}));
-        ASSERT_TRUE(PressKeys(chooser, {"Return"}));
-        ASSERT_TRUE(lunavel.closes(chooser));
-    }
+    ASSERT_TRUE(lunavel.click(kAddButton));
+    const xcb_window_t picker = lunavel.dialog();
+    ASSERT_NE(picker, XCB_NONE) << "no list of applications";
+    ASSERT_TRUE(PressKeys(picker, {"alt+a"}));
+    ASSERT_TRUE(lunavel.closes(picker));
+    const xcb_window_t chooser = lunavel.dialog();
+    ASSERT_NE(chooser, XCB_NONE) << "no file dialog";
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", std::to_string(chooser), "type", "--delay",
+                         "5", first.string()}));
+    ASSERT_TRUE(PressKeys(chooser, {"Return"}));
+    ASSERT_TRUE(lunavel.closes(chooser));
+
+    ASSERT_TRUE(lunavel.click(kAddButton));
+    const xcb_window_t search = lunavel.dialog();
+    ASSERT_NE(search, XCB_NONE) << "no list of applications";
+    ASSERT_TRUE(Xdotool(
+        {"windowactivate", "--sync", std::to_string(search), "type", "--delay", "5", "SECOND"}));
+    ASSERT_TRUE(PressKeys(search, {"Return"}));
+    ASSERT_TRUE(lunavel.closes(search));
     ASSERT_TRUE(lunavel.click(kFirstHideBox));
     ASSERT_TRUE(lunavel.click(kSaveButton));
 

@@ -254,6 +254,33 @@ Licence : GNU GPL version 3 ou ultérieure</translation>
     </message>
 </context>
 <context>
+    <name>lunavel::ApplicationPicker</name>
+    <message>
+        <source>%1 (in the list)</source>
+        <translation>%1 (dans la liste)</translation>
+    </message>
+    <message>
+        <source>Add an application</source>
+        <translation>Ajouter une application</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Applications</translation>
+    </message>
+    <message>
+        <source>&amp;Other file…</source>
+        <translation>&amp;Autre fichier…</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+</context>
+<context>
     <name>lunavel::MainMenuBar</name>
     <message>
         <source>&amp;File</source>

@@ -3,6 +3,7 @@
 
 #include "app.h"
 #include "application_chooser.h"
+#include "application_picker.h"
 #include "controls.h"
 #include "item_list.h"
 #include "item_list_box.h"
@@ -204,7 +205,12 @@ void Window1::ListBox1_DropObject(const QList<QUrl>& files) {
 }
 
 void Window1::BevelButton1_Pressed() {
-    const auto chosen = ChooseApplication(this);
+    ApplicationPicker picker(this, ListedIdentities(*listBox1_));
+    if (picker.exec() != QDialog::Accepted) {
+        return;
+    }
+    const auto chosen =
+        picker.otherFileAsked() ? ChooseApplication(this) : std::optional(picker.chosen());
     if (!chosen) {
         return;
     }

@@ -50,7 +50,7 @@ public:
     void ListBox1_DropObject(const QList<QUrl>& files);
     // Opens the application of the selected row, never hidden.
     void ListBox1_DoublePressed();
-    // "+": one application chosen in a file dialog.
+    // "+": one application chosen among the installed ones, or any file in a file dialog.
     void BevelButton1_Pressed();
     // "—": removes the selected row.
     void BevelButton2_Pressed();

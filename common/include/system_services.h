@@ -168,6 +168,16 @@ bool IsApplication(const std::filesystem::path& item);
 // extension.
 std::string ApplicationDisplayName(const std::filesystem::path& item);
 
+// An application that the desktop's menus show.
+struct InstalledApplication {
+    std::filesystem::path entry; // the desktop entry that decides its desktop file ID
+    std::string name;            // its Name in the person's locale
+};
+
+// Every application that a menu would show, from the applications folders of XDG_DATA_HOME and
+// XDG_DATA_DIRS, the first entry of each desktop file ID deciding it; in no particular order.
+std::vector<InstalledApplication> InstalledApplications();
+
 // What a desktop entry's Comment says of it, in the person's locale by the same rules; empty when
 // the item has none.
 std::string ApplicationComment(const std::filesystem::path& item);
