@@ -45,7 +45,7 @@ PlannedLaunch PlanItem(const std::filesystem::path& item,
 
 // Quoted as a shell would need it, so that spaces and empty words show; a word with control
 // characters takes the $'...' form, in which they are written out and cannot fake a line.
-std::string Quoted(const std::string& word) {
+std::string ShellQuoted(const std::string& word) {
     if (EscapeControls(word) != word) {
         return "$'" + EscapeControls(word, "\\'") + "'";
     }
@@ -59,13 +59,13 @@ std::string Quoted(const std::string& word) {
 std::string Describe(const LaunchPlan& plan, bool hidden) {
     std::string line;
     if (plan.program != plan.argv.front()) {
-        line.append("[").append(Quoted(plan.program.string())).append("] ");
+        line.append("[").append(ShellQuoted(plan.program.string())).append("] ");
     }
     for (std::size_t i = 0; i < plan.argv.size(); ++i) {
-        line.append(i == 0 ? "" : " ").append(Quoted(plan.argv[i]));
+        line.append(i == 0 ? "" : " ").append(ShellQuoted(plan.argv[i]));
     }
     if (!plan.workingFolder.empty()) {
-        line.append(" (in ").append(Quoted(plan.workingFolder.string())).append(")");
+        line.append(" (in ").append(ShellQuoted(plan.workingFolder.string())).append(")");
     }
     return hidden ? line.append(" (hidden)") : line;
 }
@@ -140,7 +140,7 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
             }
             hiderLookedFor = true;
         }
-        const auto options = record.masked ? kLaunchAndHide : kLaunchPlain;
+        const auto options = record.masked ? LaunchMode::Hidden : LaunchMode::Plain;
         const auto launched = StartPlannedLaunch(planned.plan, item, options);
         if (!launched) {
             show(Localized(kErrorMessage, {ErrorDescription(*launched.error)}));

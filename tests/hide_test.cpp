@@ -287,13 +287,13 @@ TEST_F(HiddenLaunch, AHiddenLaunchAfterTheBoundStartsANewHider) {
     home_.setEnv("LNVLAUNCHER_HIDER_BOUND_MS", "300");
     SetWindowHiderProgram(LUNAVEL_HIDER);
     const auto first = WindowApp("first", 1, "on-signal", true);
-    ASSERT_TRUE(LaunchApplication(first.path, kLaunchAndHide));
+    ASSERT_TRUE(LaunchApplication(first.path, LaunchMode::Hidden));
     RecordedPid("first");
     // This process is the launcher here; the launch code reaps its hider, the test must not.
     ASSERT_TRUE(WaitUntil([] { return Hiders(true).size() == 1; }));
 
     const auto second = WindowApp("second", 1, "direct", true);
-    ASSERT_TRUE(LaunchApplication(second.path, kLaunchAndHide));
+    ASSERT_TRUE(LaunchApplication(second.path, LaunchMode::Hidden));
     const auto windows = Windows("second", 1);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_TRUE(WaitUntil([&] { return x.wmState(windows[0]) == kIconicState; }));

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: launch_application ITEM\n", stderr);
         return 2;
     }
-    const auto launched = lunavel::LaunchApplication(argv[1], lunavel::kLaunchPlain);
+    const auto launched = lunavel::LaunchApplication(argv[1], lunavel::LaunchMode::Plain);
     if (!launched) {
         std::fprintf(stderr, "%s\n", lunavel::ErrorDescription(*launched.error).c_str());
         return 1;

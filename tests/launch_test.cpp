@@ -29,7 +29,7 @@ protected:
 
     // Launches, waits for the program to end and gives what it recorded.
     std::string LaunchAndRead(const std::filesystem::path& item) {
-        const auto launched = LaunchApplication(item, kLaunchPlain);
+        const auto launched = LaunchApplication(item, LaunchMode::Plain);
         EXPECT_TRUE(launched) << (launched.error ? ErrorDescription(*launched.error) : "");
         if (!launched) {
             return {};
@@ -80,7 +80,7 @@ TEST_F(Launch, ExecutableWithShellMetacharactersInItsPathRunsAsAPlainPath) {
 
 TEST_F(Launch, StartsDetachedInItsOwnSessionWithStdinFromDevNull) {
     WriteScript(apps() / "sleeper", "exec sleep 30");
-    const auto launched = LaunchApplication(apps() / "sleeper", kLaunchAndHide);
+    const auto launched = LaunchApplication(apps() / "sleeper", LaunchMode::Hidden);
     ASSERT_TRUE(launched);
     EXPECT_EQ(::getsid(launched.pid), launched.pid);
     EXPECT_NE(::getsid(launched.pid), ::getsid(0));
@@ -149,7 +149,7 @@ TEST_F(Launch, RefusalsNameThePathAndTheReason) {
         {(apps() / "relative-exec.desktop").string(), Kind::RelativePath, "\"bin/true\""},
     };
     for (const auto& c : cases) {
-        const auto launched = LaunchApplication(c.item, kLaunchPlain);
+        const auto launched = LaunchApplication(c.item, LaunchMode::Plain);
         ASSERT_FALSE(launched) << c.item;
         EXPECT_EQ(launched.error->kind, c.kind) << c.item;
         const auto text = ErrorDescription(*launched.error);
@@ -164,7 +164,7 @@ TEST_F(Launch, ExecFailureCarriesTheSystemText) {
     WriteFile(apps() / "garbage", "\x01\x02\x03 not a program");
     std::filesystem::permissions(apps() / "garbage", std::filesystem::perms::owner_all);
     WriteDesktopEntry(apps() / "garbage.desktop", (apps() / "garbage").string());
-    const auto launched = LaunchApplication(apps() / "garbage.desktop", kLaunchPlain);
+    const auto launched = LaunchApplication(apps() / "garbage.desktop", LaunchMode::Plain);
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error->kind, Kind::ExecFailed);
     EXPECT_NE(ErrorDescription(*launched.error).find("Exec format error"), std::string::npos)
@@ -232,14 +232,15 @@ TEST_F(Launch, TerminalEntriesRunInThePersonsTerminal) {
         }
         home_.setEnv("TERMINAL", c.terminalVariable);
         std::filesystem::remove(marker());
-        EXPECT_EQ(LaunchAndRead(apps() / "vi.desktop"), recorded + c.runs + "tool|two words|';ls'|");
+        EXPECT_EQ(LaunchAndRead(apps() / "vi.desktop"),
+                  recorded + c.runs + "tool|two words|';ls'|");
         for (const auto& name : c.installed) {
             std::filesystem::remove(bin / name);
         }
     }
 
     home_.setEnv("TERMINAL", "xterm");
-    const auto launched = LaunchApplication(apps() / "vi.desktop", kLaunchPlain);
+    const auto launched = LaunchApplication(apps() / "vi.desktop", LaunchMode::Plain);
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error->kind, Kind::NoTerminal);
     EXPECT_EQ(ErrorDescription(*launched.error),
@@ -305,7 +306,7 @@ void Report(int to, const std::string& text) {
     }
     Report(report, std::to_string(refusal == EAGAIN && !burst.empty() ? burst.front() : -1) + "\n");
     ::raise(SIGSTOP);
-    const auto launched = LaunchApplication(item, kLaunchPlain);
+    const auto launched = LaunchApplication(item, LaunchMode::Plain);
     Report(report, launched ? "started" : ErrorDescription(*launched.error));
     for (const pid_t process : burst) {
         ::kill(process, SIGKILL);

@@ -53,7 +53,7 @@ TEST(RealTerminal, RunsATerminalEntrysCommandOnATerminal) {
          }},
         {"a double click",
          [&entry] {
-             const auto launched = LaunchApplication(entry, kLaunchPlain);
+             const auto launched = LaunchApplication(entry, LaunchMode::Plain);
              ASSERT_TRUE(launched) << ErrorDescription(*launched.error);
              // The terminal closes once the command ends.
              EXPECT_EQ(WaitForExit(launched.pid), 0);

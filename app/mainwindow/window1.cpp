@@ -321,7 +321,7 @@ void Window1::ListBox1_DoublePressed() {
     }
     const std::string path =
         UnescapeStoredPath(StoredPathOfRow(*selected.constFirst()).toStdString());
-    const LaunchResult launched = LaunchApplication(path, kLaunchPlain);
+    const LaunchResult launched = LaunchApplication(path, LaunchMode::Plain);
     if (launched) {
         App::Instance().ReapWhenEnded(launched.pid);
         return;

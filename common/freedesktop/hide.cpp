@@ -17,9 +17,6 @@ extern char** environ;
 namespace lunavel {
 namespace {
 
-// NSWorkspaceLaunchAndHide, the part of kLaunchAndHide that asks for hiding.
-constexpr std::uint32_t kHideBit = 0x00100000;
-
 bool HasX11Display() {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && display[0] != '\0';
@@ -106,10 +103,6 @@ bool WindowHider::endedItsWatch() {
 }
 
 } // namespace
-
-bool AsksToHide(std::uint32_t options) {
-    return (options & kHideBit) != 0;
-}
 
 void HideWindowsOf(pid_t program) {
     TheHider().hideWindowsOf(program);

@@ -240,8 +240,7 @@ PlannedLaunch PlanLaunch(const std::filesystem::path& item) {
     return IsDesktopEntryPath(item) ? PlanDesktopEntry(item) : PlanExecutable(item);
 }
 
-LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
-                                std::uint32_t options) {
+LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item, LaunchMode mode) {
     auto argv = ExecArguments(plan.argv);
     auto environment = EnvironmentOf(plan);
     const DetachedSpawnAttributes attributes;
@@ -255,19 +254,19 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
         return {-1, Error(LaunchError::Kind::ExecFailed, item, plan.program.string(),
                           ErrnoText(error))};
     }
-    if (AsksToHide(options)) {
+    if (mode == LaunchMode::Hidden) {
         HideWindowsOf(pid);
     }
     return {pid, std::nullopt};
 }
 
-LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t options) {
+LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mode) {
     auto planned = PlanLaunch(item);
     if (planned.error) {
         return {-1, planned.error};
     }
     LaunchBatch batch;
-    auto launched = StartPlannedLaunch(planned.plan, item.string(), options);
+    auto launched = StartPlannedLaunch(planned.plan, item.string(), mode);
     if (launched) {
         batch.Started(launched.pid, item, ApplicationDisplayName(item));
         batch.Finish();

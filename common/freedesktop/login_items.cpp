@@ -22,7 +22,7 @@ namespace lunavel {
 namespace {
 
 // Built by appending: GCC 12 at -O3 warns wrongly about `"\"" + path.string() + "\""`.
-std::string Quoted(const std::filesystem::path& path) {
+std::string DoubleQuoted(const std::filesystem::path& path) {
     std::string quoted = "\"";
     quoted += path.native();
     quoted += '"';
@@ -40,7 +40,7 @@ Status AddFolder(const std::filesystem::path& folder, AutostartFiles& files) {
         return Status::Failure(Localized({"The autostart folder %1 cannot be read: %2.",
                                           "Le dossier de démarrage automatique %1 ne peut pas "
                                           "être lu : %2."},
-                                         {Quoted(folder), ErrnoText(errno)}));
+                                         {DoubleQuoted(folder), ErrnoText(errno)}));
     }
     while (const dirent* entry = ::readdir(entries.get())) {
         const std::string_view name(entry->d_name);
@@ -87,14 +87,14 @@ std::optional<std::string> ReadEntryText(LoginItemsList& list, const std::filesy
         return std::move(contents.text);
     case FileContents::Kind::Missing:
         Fail(list, kLoginItemsEntryUnreadable,
-             Localized({"%1 does not exist any more.", "%1 n'existe plus."}, {Quoted(file)}));
+             Localized({"%1 does not exist any more.", "%1 n'existe plus."}, {DoubleQuoted(file)}));
         return std::nullopt;
     case FileContents::Kind::Failed:
         break;
     }
     Fail(list, kLoginItemsEntryUnreadable,
          Localized({"%1 cannot be read: %2.", "%1 ne peut pas être lu : %2."},
-                   {Quoted(file), contents.error}));
+                   {DoubleQuoted(file), contents.error}));
     return std::nullopt;
 }
 
@@ -105,7 +105,7 @@ std::optional<std::filesystem::path> CopyPath(LoginItemsList& list, const LoginI
              Localized({"There is no folder to keep %1 in: neither XDG_DATA_HOME nor HOME is set.",
                         "Il n'y a aucun dossier où garder %1 : ni XDG_DATA_HOME ni HOME n'est "
                         "défini."},
-                       {Quoted(item.file)}));
+                       {DoubleQuoted(item.file)}));
         return std::nullopt;
     }
     return *dataHome / "lunavel" / "autostart" / item.name;
@@ -120,7 +120,7 @@ bool IsStorable(LoginItemsList& list, const std::filesystem::path& path) {
                     Localized({"%1 holds a backslash, which Lunavel's list cannot keep.",
                                "%1 contient une barre oblique inverse, que la liste de Lunavel "
                                "ne peut pas garder."},
-                              {Quoted(path)}));
+                              {DoubleQuoted(path)}));
     case PathFault::NonXmlCharacter:
         break;
     }
@@ -129,7 +129,7 @@ bool IsStorable(LoginItemsList& list, const std::filesystem::path& path) {
                            "control character.",
                            "%1 contient un caractère que la liste de Lunavel ne peut pas garder, "
                            "comme un caractère de contrôle."},
-                          {Quoted(path)}));
+                          {DoubleQuoted(path)}));
 }
 
 // The user's entry as it is now, kept under the data folder and on disk before anything relies on
@@ -150,7 +150,7 @@ std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list,
         Fail(list, kLoginItemsCopyFailed,
              Localized({"A copy of %1 cannot be kept: %2.",
                         "Une copie de %1 ne peut pas être gardée : %2."},
-                       {Quoted(item.file), written.error()}));
+                       {DoubleQuoted(item.file), written.error()}));
         return std::nullopt;
     }
     return copy;
@@ -175,7 +175,7 @@ void WriteHidden(LoginItemsList& list, const std::filesystem::path& from,
         Fail(list, kLoginItemsHideFailed,
              Localized({"%1 cannot be written to turn the entry off: %2.",
                         "%1 ne peut pas être écrit pour désactiver l'entrée : %2."},
-                       {Quoted(to), written.error()}));
+                       {DoubleQuoted(to), written.error()}));
         return;
     }
     list.setOutcome(kLoginItemsOk);
@@ -186,7 +186,7 @@ bool Recorded(LoginItemsList& list, TurnedOff how, const LoginItem& item) {
     return recorded || Fail(list, kLoginItemsRecordFailed,
                             Localized({"What turns %1 off cannot be recorded: %2.",
                                        "Ce qui désactive %1 ne peut pas être enregistré : %2."},
-                                      {Quoted(item.file), recorded.error()}));
+                                      {DoubleQuoted(item.file), recorded.error()}));
 }
 
 void RemoveUserEntry(LoginItemsList& list, const LoginItem& item) {
@@ -206,7 +206,7 @@ void RemoveUserEntry(LoginItemsList& list, const LoginItem& item) {
     if (::unlink(item.file.c_str()) != 0 && errno != ENOENT) {
         Fail(list, kLoginItemsDeleteFailed,
              Localized({"%1 cannot be deleted: %2.", "%1 ne peut pas être supprimé : %2."},
-                       {Quoted(item.file), ErrnoText(errno)}));
+                       {DoubleQuoted(item.file), ErrnoText(errno)}));
         return;
     }
     list.setOutcome(kLoginItemsOk);
@@ -310,7 +310,7 @@ void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
     std::error_code ignored;
     if (!std::filesystem::exists(file, ignored)) {
         Fail(list, kLoginItemsFileMissing,
-             Localized({"%1 does not exist.", "%1 n'existe pas."}, {Quoted(file)}));
+             Localized({"%1 does not exist.", "%1 n'existe pas."}, {DoubleQuoted(file)}));
         return;
     }
     const auto planned = PlanLaunch(file);
@@ -328,7 +328,7 @@ void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
     if (!written) {
         Fail(list, kLoginItemsWriteFailed,
              Localized({"%1 cannot be written: %2.", "%1 ne peut pas être écrit : %2."},
-                       {Quoted(entry), written.error()}));
+                       {DoubleQuoted(entry), written.error()}));
         return;
     }
     list.setOutcome(kLoginItemsOk);

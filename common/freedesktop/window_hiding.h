@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cstdint>
 #include <sys/types.h>
 
 namespace lunavel {
-
-// Whether launch options ask for the program's windows to be hidden.
-bool AsksToHide(std::uint32_t options);
 
 // Has the hider iconify the first windows that the program, just started, maps. Returns at once;
 // where windows cannot be hidden the program simply shows them.

@@ -17,9 +17,9 @@
 
 namespace lunavel {
 
-// Options of LaunchApplication.
-inline constexpr std::uint32_t kLaunchPlain = 0;
-inline constexpr std::uint32_t kLaunchAndHide = 0x100100;
+// How a program is started: as it opens itself, or with its windows hidden where the session
+// allows it.
+enum class LaunchMode { Plain, Hidden };
 
 struct LaunchError {
     enum class Kind {
@@ -67,13 +67,12 @@ struct LaunchResult {
 PlannedLaunch PlanLaunch(const std::filesystem::path& item);
 
 // Starts a planned item detached (its own session, stdin from /dev/null); returns once the
-// program has been executed or refused. With kLaunchAndHide the program's windows are hidden
+// program has been executed or refused. In LaunchMode::Hidden the program's windows are hidden
 // where the session allows it.
-LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
-                                std::uint32_t options);
+LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item, LaunchMode mode);
 
-// The helper program that hides the windows of programs launched with kLaunchAndHide. Until it is
-// set, such programs open as with kLaunchPlain.
+// The helper program that hides the windows of programs launched in LaunchMode::Hidden. Until it
+// is set, such programs open as in LaunchMode::Plain.
 void SetWindowHiderProgram(const std::filesystem::path& program);
 
 // Waits for a program started here to end: its exit status, or -1 when a signal ended it or it
@@ -107,7 +106,7 @@ private:
 };
 
 // PlanLaunch then StartPlannedLaunch, in a batch of its own.
-LaunchResult LaunchApplication(const std::filesystem::path& item, std::uint32_t options);
+LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mode);
 
 // A sentence a person can act on, naming the item and the reason.
 std::string ErrorDescription(const LaunchError& error);
