@@ -136,17 +136,15 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         // Looked for at the first hidden item only: most lists hide nothing.
         if (record.masked && !hiderLookedFor) {
             if (const auto hider = FindHelperProgram(launcherProgram, kWindowHiderProgram)) {
-                SetWindowHiderProgram(*hider);
+                batch.UseWindowHider(*hider);
             }
             hiderLookedFor = true;
         }
-        const auto options = record.masked ? LaunchMode::Hidden : LaunchMode::Plain;
-        const auto launched = StartPlannedLaunch(planned.plan, item, options);
+        const auto mode = record.masked ? LaunchMode::Hidden : LaunchMode::Plain;
+        const auto launched = batch.Start(planned.plan, item, record.appname, mode);
         if (!launched) {
             show(Localized(kErrorMessage, {ErrorDescription(*launched.error)}));
-            continue;
         }
-        batch.Started(launched.pid, item, record.appname);
     }
     batch.Finish();
     return 0;

@@ -28,7 +28,7 @@ bool ShowInBox(const std::filesystem::path& launcherProgram, const std::string& 
         return false;
     }
     const LaunchPlan plan{*program, {program->string(), text}, {}, {}};
-    const auto started = StartPlannedLaunch(plan, program->string(), LaunchMode::Plain);
+    const auto started = StartPlannedLaunch(plan, program->string());
     return started && WaitForExit(started.pid) == 0;
 }
 

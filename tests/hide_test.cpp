@@ -285,15 +285,22 @@ TEST_F(HiddenLaunch, AHiddenLaunchAfterTheBoundStartsANewHider) {
     XSession x;
     home_.setEnv("DISPLAY", x.display());
     home_.setEnv("LNVLAUNCHER_HIDER_BOUND_MS", "300");
-    SetWindowHiderProgram(LUNAVEL_HIDER);
+    LaunchBatch batch;
+    batch.UseWindowHider(LUNAVEL_HIDER);
+    const auto start = [&batch](const std::filesystem::path& item) {
+        const auto planned = PlanLaunch(item);
+        return planned.error
+                   ? LaunchResult{-1, planned.error}
+                   : batch.Start(planned.plan, item, item.stem().string(), LaunchMode::Hidden);
+    };
     const auto first = WindowApp("first", 1, "on-signal", true);
-    ASSERT_TRUE(LaunchApplication(first.path, LaunchMode::Hidden));
+    ASSERT_TRUE(start(first.path));
     RecordedPid("first");
     // This process is the launcher here; the launch code reaps its hider, the test must not.
     ASSERT_TRUE(WaitUntil([] { return Hiders(true).size() == 1; }));
 
     const auto second = WindowApp("second", 1, "direct", true);
-    ASSERT_TRUE(LaunchApplication(second.path, LaunchMode::Hidden));
+    ASSERT_TRUE(start(second.path));
     const auto windows = Windows("second", 1);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_TRUE(WaitUntil([&] { return x.wmState(windows[0]) == kIconicState; }));

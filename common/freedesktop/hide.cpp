@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hidden launches: a helper process, started at the first one of a run, iconifies the windows of
-// every program it is told about, so that the launcher neither links X11 nor waits for windows.
+// Hidden launches: the window hider helper, started and fed one pid per line.
 #include "file_io.h"
 #include "process_spawn.h"
 #include "system_services.h"
@@ -22,27 +21,7 @@ bool HasX11Display() {
     return display != nullptr && display[0] != '\0';
 }
 
-class WindowHider {
-public:
-    void setProgram(std::filesystem::path program) { program_ = std::move(program); }
-    void hideWindowsOf(pid_t program);
-
-private:
-    enum class Sent { Ok, HiderGone, Failed };
-
-    bool start();
-    Sent send(pid_t program);
-    bool endedItsWatch();
-
-    std::filesystem::path program_; // empty: no hiding in this run
-    UniqueFd channel_;              // the hider's standard input
-    pid_t hider_ = -1;
-};
-
-WindowHider& TheHider() {
-    static WindowHider hider;
-    return hider;
-}
+} // namespace
 
 void WindowHider::hideWindowsOf(pid_t program) {
     if (program_.empty() || !HasX11Display()) {
@@ -100,16 +79,6 @@ bool WindowHider::endedItsWatch() {
     channel_.reset();
     // It closed its end on the way out, so this wait is short.
     return WaitForExit(hider_) == EXIT_SUCCESS;
-}
-
-} // namespace
-
-void HideWindowsOf(pid_t program) {
-    TheHider().hideWindowsOf(program);
-}
-
-void SetWindowHiderProgram(const std::filesystem::path& program) {
-    TheHider().setProgram(program);
 }
 
 } // namespace lunavel

@@ -3,6 +3,7 @@
 #include "desktop_entry.h"
 #include "file_io.h"
 #include "process_spawn.h"
+#include "scopes.h"
 #include "system_services.h"
 #include "terminal.h"
 #include "text.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -240,7 +243,7 @@ PlannedLaunch PlanLaunch(const std::filesystem::path& item) {
     return IsDesktopEntryPath(item) ? PlanDesktopEntry(item) : PlanExecutable(item);
 }
 
-LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item, LaunchMode mode) {
+LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item) {
     auto argv = ExecArguments(plan.argv);
     auto environment = EnvironmentOf(plan);
     const DetachedSpawnAttributes attributes;
@@ -254,21 +257,52 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item,
         return {-1, Error(LaunchError::Kind::ExecFailed, item, plan.program.string(),
                           ErrnoText(error))};
     }
-    if (mode == LaunchMode::Hidden) {
-        HideWindowsOf(pid);
-    }
     return {pid, std::nullopt};
 }
 
-LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mode) {
+LaunchBatch::LaunchBatch() : scopes_(std::make_unique<ProgramScopes>()) {}
+
+LaunchBatch::~LaunchBatch() = default;
+
+void LaunchBatch::UseWindowHider(const std::filesystem::path& program) {
+    hider_ = std::make_unique<WindowHider>(program);
+}
+
+LaunchResult LaunchBatch::Start(const LaunchPlan& plan, const std::filesystem::path& item,
+                                const std::string& name, LaunchMode mode) {
+    auto launched = StartPlannedLaunch(plan, item.string());
+    if (!launched) {
+        return launched;
+    }
+    if (mode == LaunchMode::Hidden && hider_) {
+        hider_->hideWindowsOf(launched.pid);
+    }
+    scopes_->Place(launched.pid, item, name);
+    return launched;
+}
+
+Status LaunchBatch::Finish() {
+    auto placed = scopes_->Finish(std::chrono::seconds(1));
+    if (!placed) {
+        // For the journal, which keeps a session's standard error; no person is asked to act.
+        std::fprintf(stderr, "%s: programs left in this unit, not in scopes of their own: %s\n",
+                     program_invocation_short_name, EscapeControls(placed.error()).c_str());
+    }
+    return placed;
+}
+
+LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mode,
+                               const std::filesystem::path& windowHider) {
     auto planned = PlanLaunch(item);
     if (planned.error) {
         return {-1, planned.error};
     }
     LaunchBatch batch;
-    auto launched = StartPlannedLaunch(planned.plan, item.string(), mode);
+    if (!windowHider.empty()) {
+        batch.UseWindowHider(windowHider);
+    }
+    auto launched = batch.Start(planned.plan, item, ApplicationDisplayName(item), mode);
     if (launched) {
-        batch.Started(launched.pid, item, ApplicationDisplayName(item));
         batch.Finish();
     }
     return launched;

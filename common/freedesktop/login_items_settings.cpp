@@ -63,7 +63,7 @@ std::optional<LaunchPlan> PlanTool(const SettingsTool& tool) {
 }
 
 Status Start(const LaunchPlan& plan, const std::string& what, const ProgramStarted& started) {
-    const auto launched = StartPlannedLaunch(plan, what, LaunchMode::Plain);
+    const auto launched = StartPlannedLaunch(plan, what);
     if (!launched) {
         return Status::Failure(ErrorDescription(*launched.error));
     }

@@ -363,23 +363,4 @@ Status ProgramScopes::Finish(std::chrono::milliseconds deadline) {
     return session.failure.empty() ? Status::Ok() : Status::Failure(session.failure);
 }
 
-LaunchBatch::LaunchBatch() : scopes_(std::make_unique<ProgramScopes>()) {}
-
-LaunchBatch::~LaunchBatch() = default;
-
-void LaunchBatch::Started(pid_t program, const std::filesystem::path& item,
-                          const std::string& name) {
-    scopes_->Place(program, item, name);
-}
-
-Status LaunchBatch::Finish() {
-    auto placed = scopes_->Finish(1s);
-    if (!placed) {
-        // For the journal, which keeps a session's standard error; no person is asked to act.
-        std::fprintf(stderr, "%s: programs left in this unit, not in scopes of their own: %s\n",
-                     program_invocation_short_name, EscapeControls(placed.error()).c_str());
-    }
-    return placed;
-}
-
 } // namespace lunavel

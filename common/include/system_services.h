@@ -66,26 +66,24 @@ struct LaunchResult {
 // Works out what launching the item at that (plain, unescaped) path runs, starting nothing.
 PlannedLaunch PlanLaunch(const std::filesystem::path& item);
 
-// Starts a planned item detached (its own session, stdin from /dev/null); returns once the
-// program has been executed or refused. In LaunchMode::Hidden the program's windows are hidden
-// where the session allows it.
-LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item, LaunchMode mode);
-
-// The helper program that hides the windows of programs launched in LaunchMode::Hidden. Until it
-// is set, such programs open as in LaunchMode::Plain.
-void SetWindowHiderProgram(const std::filesystem::path& program);
+// Starts a planned item detached (its own session, stdin from /dev/null), as it opens itself and
+// outside any batch: the desktop's tools and the launcher's helpers. Returns once the program has
+// been executed or refused.
+LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item);
 
 // Waits for a program started here to end: its exit status, or -1 when a signal ended it or it
 // cannot be waited for.
 int WaitForExit(pid_t program);
 
 class ProgramScopes;
+class WindowHider;
 
 // Programs launched together, as by one launcher run. Under a systemd user manager each moves, as
 // it starts, into a scope of its own (app-lunavel-<ID>-<RANDOM>.scope), so that the end of the
 // session or of the unit that started it gives each program its own time to stop, and a program
 // that stops takes no other with it. The manager's answers are read once, by Finish. Elsewhere
-// nothing is done and nothing is loaded.
+// nothing is done and nothing is loaded. Programs started hidden have their windows hidden by the
+// batch's window hider, once it has one.
 class LaunchBatch {
 public:
     LaunchBatch();
@@ -93,9 +91,14 @@ public:
     LaunchBatch(const LaunchBatch&) = delete;
     LaunchBatch& operator=(const LaunchBatch&) = delete;
 
-    // Asks for the scope of a program just started from `item`, described by `name`; never waits
-    // for the answer, and never asks again after a failure.
-    void Started(pid_t program, const std::filesystem::path& item, const std::string& name);
+    // From now on, the windows of programs started in LaunchMode::Hidden are hidden by this
+    // helper program, where the session allows it; until then such programs open as they would.
+    void UseWindowHider(const std::filesystem::path& program);
+
+    // Starts a planned item as StartPlannedLaunch does, then asks for its scope, described by
+    // `name`; never waits for the answer, and never asks again after a failure.
+    LaunchResult Start(const LaunchPlan& plan, const std::filesystem::path& item,
+                       const std::string& name, LaunchMode mode);
 
     // Reads the answers, a second at most. A failure leaves the programs where they are: it is
     // written to standard error as one line, for the journal, and returned.
@@ -103,10 +106,13 @@ public:
 
 private:
     std::unique_ptr<ProgramScopes> scopes_;
+    std::unique_ptr<WindowHider> hider_;
 };
 
-// PlanLaunch then StartPlannedLaunch, in a batch of its own.
-LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mode);
+// PlanLaunch then LaunchBatch::Start, in a batch of its own. In LaunchMode::Hidden, `windowHider`
+// hides the program's windows; without one it opens as it would.
+LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mode,
+                               const std::filesystem::path& windowHider = {});
 
 // A sentence a person can act on, naming the item and the reason.
 std::string ErrorDescription(const LaunchError& error);
