@@ -83,6 +83,22 @@ private:
     QTimer timer_;
 };
 
+// Presses Return, as a person does, on the next message box once it is active, keeping what it
+// showed in `answer`.
+class ReturnToMessage : public Stepper {
+public:
+    explicit ReturnToMessage(std::optional<ModalRecord>& answer)
+        : Stepper([&answer] {
+              auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+              if (box == nullptr || !box->isActiveWindow()) {
+                  return false;
+              }
+              answer = RecordModal(*box);
+              Xdotool({"key", "Return"});
+              return true;
+          }) {}
+};
+
 class MainWindowOnScreen : public ::testing::Test {
 protected:
     MainWindowOnScreen() {
@@ -147,15 +163,7 @@ TEST_F(MainWindowOnScreen, TheUpdateItemIsReachedWithTheKeyboardAndAnswers) {
         return true;
     });
     std::optional<ModalRecord> answer;
-    const Stepper answering([&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isActiveWindow()) {
-            return false;
-        }
-        answer = RecordModal(*box);
-        Xdotool({"key", "Return"});
-        return true;
-    });
+    const ReturnToMessage answering(answer);
     Xdotool({"key", "Return"});
 
     ASSERT_TRUE(QTest::qWaitFor(
@@ -313,15 +321,7 @@ TEST_F(MainWindowOnScreen, TheKeyboardAloneRemovesARowInBothLanguages) {
         ASSERT_TRUE(Window1::Instance().ListBox1().hasFocus());
 
         std::optional<ModalRecord> answer;
-        const Stepper answering([&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isActiveWindow()) {
-                return false;
-            }
-            answer = RecordModal(*box);
-            Xdotool({"key", "Return"});
-            return true;
-        });
+        const ReturnToMessage answering(answer);
         Xdotool({"key", "Delete"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return answering.done(); }, 10000));
         ASSERT_TRUE(answer.has_value());
