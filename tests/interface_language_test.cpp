@@ -5,6 +5,7 @@
 #include "app.h"
 #include "main_menu_bar.h"
 #include "mainwindow/application_chooser.h"
+#include "mainwindow/application_picker.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "support/app_fixture.h"
@@ -167,6 +168,8 @@ protected:
         SeeWindow(about);
         ApplicationChooser chooser(&Window1::Instance());
         SeeWindow(chooser);
+        ApplicationPicker picker(&Window1::Instance(), {});
+        SeeWindow(picker);
 
         list.clear();
         Window2& wizard = Window2::Instance();
