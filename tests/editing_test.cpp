@@ -175,6 +175,21 @@ TEST_F(Editing, NamesAndCommentsAreInThePersonsLanguage) {
     }
 }
 
+// A comment that looks like markup is shown as the text it is: it can draw no picture.
+TEST_F(Editing, ACommentThatLooksLikeMarkupIsShownAsText) {
+    const auto fifo = home_.root() / "picture";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteDesktopEntry(apps_ / "odd.desktop", "true",
+                      "Name=Odd\nComment=<b>Bold</b> <img src=\"" + fifo.string() + "\">\n");
+    StartWith("");
+    Drop({Url(apps_ / "odd.desktop")});
+    const QString tooltip = List().topLevelItem(0)->toolTip(kNameColumn);
+    EXPECT_FALSE(tooltip.contains(QStringLiteral("<img"))) << tooltip.toStdString();
+    EXPECT_FALSE(tooltip.contains(QStringLiteral("<b>"))) << tooltip.toStdString();
+    EXPECT_TRUE(tooltip.contains(QStringLiteral("&lt;b&gt;Bold&lt;/b&gt; &lt;img src=")))
+        << tooltip.toStdString();
+}
+
 TEST_F(Editing, ADropAddsEachNewApplicationOnceAndSaysWhyTheOthersAreNot) {
     WriteDesktopEntry(apps_ / "Some App.desktop", "true");
     WriteDesktopEntry(apps_ / "editor.desktop", "true", "Name=Text Editor\n");

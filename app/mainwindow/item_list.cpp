@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <optional>
 
@@ -24,6 +25,12 @@ QIcon ApplicationPicture(const QString& storedPath) {
     const std::filesystem::path path = UnescapeStoredPath(storedPath.toStdString());
     QIcon icon = path.empty() ? QIcon() : FileIcon(path);
     return icon.isNull() ? NamedPicture(QStringLiteral("cross")) : icon;
+}
+
+// A tooltip shows what looks like markup as markup, which could draw pictures from any file: a
+// comment that looks so is shown escaped, as the text it is.
+QString PlainTooltip(const QString& text) {
+    return Qt::mightBeRichText(text) ? QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()) : text;
 }
 
 // Holds the icon's place, so that the names do not move when the icons come.
@@ -46,8 +53,8 @@ public:
     QVariant data(int column, int role) const override {
         if (column == kNameColumn && role == Qt::ToolTipRole) {
             if (!comment_) {
-                comment_ = QString::fromStdString(
-                    ApplicationComment(UnescapeStoredPath(StoredPathOfRow(*this).toStdString())));
+                comment_ = PlainTooltip(QString::fromStdString(
+                    ApplicationComment(UnescapeStoredPath(StoredPathOfRow(*this).toStdString()))));
             }
             return comment_->isEmpty() ? QVariant() : QVariant(*comment_);
         }
