@@ -215,8 +215,12 @@ TEST_F(SessionScopes, AnUnreachableOrSilentBusLeavesTheProgramsWhereTheyAre) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(marker());
+        // As in the units that systemd makes of autostart entries, the launcher's end does not
+        // end the programs left in its unit: without that, the unit's end could kill the program
+        // before it has written its line.
         const auto run =
-            RunUnderManager({"--setenv=DBUS_SESSION_BUS_ADDRESS=unix:path=" + c.bus.string()},
+            RunUnderManager({"--setenv=DBUS_SESSION_BUS_ADDRESS=unix:path=" + c.bus.string(),
+                             "--property=KillMode=process"},
                             {LUNAVEL_LNVLAUNCHER});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "lnvlauncher: programs left in this unit, not in scopes of their own: " +
