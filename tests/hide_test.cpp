@@ -211,6 +211,26 @@ TEST_F(HiddenLaunch, IconifiesTheFirstWindowsOfHiddenItemsOnly) {
     }
 }
 
+// In a Wayland session, programs that draw through X11 (Xwayland, here a private X server) are
+// hidden as in an X11 session: the hider starts whenever DISPLAY is set.
+TEST_F(HiddenLaunch, X11ProgramsInAWaylandSessionAreHiddenAsOnX11) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    home_.setEnv("WAYLAND_DISPLAY", "wayland-0");
+    const std::vector<ItemRecord> items{WindowApp("hidden", 1, "direct", true),
+                                        WindowApp("plain", 1, "direct", false)};
+    RunLauncher(items);
+
+    const auto hidden = Windows("hidden", 1);
+    const auto plain = Windows("plain", 1);
+    ASSERT_EQ(hidden.size(), 1u);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_TRUE(HidersEnd(Hiders()));
+    x.syncWithWindowManager();
+    ExpectHiddenOrShown(x, hidden.front(), true, "hidden");
+    ExpectHiddenOrShown(x, plain.front(), false, "plain");
+}
+
 // Programs as they are installed: an Xt client, which sets no _NET_WM_PID, and a GTK file
 // manager, which presents its window again right after showing it.
 TEST_F(HiddenLaunch, IconifiesTheWindowsOfInstalledApplications) {
