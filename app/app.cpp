@@ -201,18 +201,18 @@ void App::LoadTranslation(QTranslator& translator, const QLocale& locale, const 
 
 void App::ShowItemFile(const ItemFileOutcome& outcome) {
     using Kind = ItemFileOutcome::Kind;
+    // The document's rows are the main window's list, made with the window.
+    Window1::Instance();
+    document_.ShowRead(outcome);
     if (outcome.kind == Kind::Missing) {
         // The main window first: the wizard, a tool window it owns, then opens above it, and the
         // window manager keeps it there.
-        document_.File().Remember(outcome.version);
         Window1::Instance().show();
         GiveBackWithoutList(&Window1::Instance());
         Window2::Instance().show();
         Window2::Instance().activateWindow();
         return;
     }
-    Window1::Instance();
-    document_.ShowRead(outcome);
     // Once the main window is on screen, where the questions belong.
     QTimer::singleShot(0, this, [this] {
         CheckTakeoverAtStart(&Window1::Instance());

@@ -36,12 +36,10 @@ public:
     ~App() override;
 
     // The running App; only valid while one exists.
-    static App& Instance() {
-        return *static_cast<App*>(QCoreApplication::instance());
-    }
+    static App& Instance() { return *static_cast<App*>(QCoreApplication::instance()); }
 
-    // The start: language from the locale, English texts when needed, then the item file: its
-    // rows in the main list, or the setup wizard when there is none.
+    // The start: the interface language from the locale, then the item file: its rows in the main
+    // list, or the setup wizard when there is none.
     void Event_Opening();
 
     // Before the program ends with unsaved edits: asks whether to save them. True cancels the
@@ -64,49 +62,35 @@ public:
 #if LUNAVEL_UPDATE_CHECK
     // The menu item "mnuCheckUpdate": asks the update server whether a newer version exists.
     bool _mnuCheckUpdate_Action();
-    void SetUpdateServer(UpdateServer updates) {
-        updates_ = std::move(updates);
-    }
+    void SetUpdateServer(UpdateServer updates) { updates_ = std::move(updates); }
 #endif
     // The menu item "mnuGiveBack": gives the startup applications back to the desktop, after
     // asking.
     bool _mnuGiveBack_Action();
 
     // The menus that every window's menu bar shows.
-    MainMenuBar& MenuBar() {
-        return *mainMenuBar_;
-    }
+    MainMenuBar& MenuBar() { return *mainMenuBar_; }
 
     // Deletes the window when the application object ends, while Qt can still release it.
     void KeepUntilExit(QWidget& window);
 
     // The list being edited, shown by the main window and filled by the wizard.
-    ItemListDocument& Document() {
-        return document_;
-    }
+    ItemListDocument& Document() { return document_; }
 
     // A program that Lunavel started is waited for once it ends.
-    void ReapWhenEnded(pid_t program) {
-        reaper_.reapWhenEnded(program);
-    }
+    void ReapWhenEnded(pid_t program) { reaper_.reapWhenEnded(program); }
 
     // Kept apart from Qt's display name, which Qt would append to every window title.
-    static QString DisplayName() {
-        return QStringLiteral("Lunavel!");
-    }
+    static QString DisplayName() { return QStringLiteral("Lunavel!"); }
 
     // Interface language: French when true.
-    bool LangFR() const {
-        return langFR_;
-    }
+    bool LangFR() const { return langFR_; }
     // Puts the interface, Qt's own texts and the shared library's reasons in the language of
     // `locale`: translations are loaded, then the menus and the open windows take their texts
     // again. The start sets it from the person's locale.
     void SetInterfaceLanguage(const QLocale& locale);
     // True while the main list holds no edit that has not been saved.
-    bool SavedChange() const {
-        return document_.Saved();
-    }
+    bool SavedChange() const { return document_.Saved(); }
 
 private:
     void ShowItemFile(const ItemFileOutcome& outcome);

@@ -30,14 +30,11 @@ public:
 
     // No edit is unsaved.
     bool Saved() const { return saved_; }
-    // Saving is offered: once the first edit is made, for the rest of the session.
-    bool SaveOffered() const { return saveOffered_; }
+    // An edit: unsaved, and saving offered from now on (saveOfferedChanged).
     void MarkEdited();
     void MarkDropOfListedFilesOnly();
     void MarkSaved();
 
-    // The records of the rows, in their order.
-    std::vector<ItemRecord> Records() const { return ItemRecordsFromRows(*rows_); }
     // Puts a read list's records in the rows and remembers what was read; saved.
     void ShowRead(const ItemFileOutcome& read);
     // Writes the rows to the item file without changing the unsaved state: the wizard's writes.
@@ -55,7 +52,7 @@ private:
     QPointer<QTreeWidget> rows_;
     KnownItemFile file_;
     bool saved_ = true;
-    bool saveOffered_ = false;
+    bool saveOffered_ = false; // once the first edit is made, for the rest of the session
 };
 
 } // namespace lunavel

@@ -19,7 +19,6 @@ class RefusalTexts {
 };
 
 // Each row's text is translated in the context of its window's class.
-
 constexpr std::array kCatalogue{
     CatalogueRow{
         "Window2", "Label1", Text,

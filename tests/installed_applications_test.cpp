@@ -40,6 +40,8 @@ TEST(InstalledApplications, AreWhatAMenuShows) {
     }
     WriteFile(own / "link.desktop", "[Desktop Entry]\nType=Link\nName=Link\nURL=https://a.b/\n");
     WriteFile(own / "notes.txt", "not an entry");
+    // What a removed package leaves behind, first in its folder: the walk goes on past it.
+    std::filesystem::create_symlink(home.root() / "gone", own / "aaa-dangling.desktop");
 
     std::map<std::string, std::string> found;
     for (const InstalledApplication& application : InstalledApplications()) {

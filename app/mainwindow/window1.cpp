@@ -94,10 +94,8 @@ void Window1::ConnectHandlers() {
             Btn_SaveItems_Pressed();
         }
     });
-    connect(listBox1_, &ItemListBox::rowMoved, this, [this] {
-        UpdateMoveButtons();
-        ListEdited();
-    });
+    // The moved row stays current, which sets the arrows again.
+    connect(listBox1_, &ItemListBox::rowMoved, this, &Window1::ListEdited);
     connect(btnSaveItems_, &QPushButton::clicked, this, &Window1::Btn_SaveItems_Pressed);
     connect(&App::Instance().Document(), &ItemListDocument::saveOfferedChanged, btnSaveItems_,
             &QPushButton::setEnabled);

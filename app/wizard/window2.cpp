@@ -5,7 +5,6 @@
 #include "controls.h"
 #include "file_io.h"
 #include "mainwindow/item_list.h"
-#include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "picture_canvas.h"
 #include "plain_message_box.h"

@@ -3,6 +3,7 @@
 #include "autostart.h"
 #include "desktop_entry.h"
 #include "file_io.h"
+#include "launch_plan.h"
 #include "locale_probe.h"
 #include "system_services.h"
 #include "xdg_dirs.h"
@@ -42,7 +43,9 @@ std::map<std::string, std::filesystem::path> EntriesById() {
         fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied,
                                               error);
         for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-            if (IsDesktopEntryPath(walk->path()) && walk->is_regular_file(error)) {
+            // A file that cannot be looked at is skipped; the walk goes on.
+            std::error_code unreadable;
+            if (IsDesktopEntryPath(walk->path()) && walk->is_regular_file(unreadable)) {
                 entries.try_emplace(DesktopFileId(folder, walk->path()), walk->path());
             }
         }
@@ -56,7 +59,7 @@ bool MenuShows(const std::string& id, const std::filesystem::path& path, const D
                const AutostartContext& context) {
     const AutostartVerdict verdict = EvaluateAutostartEntry(id, entry, context);
     return (verdict == AutostartVerdict::Listed || verdict == AutostartVerdict::Disabled) &&
-           !PlanLaunch(path).error;
+           !PlanDesktopEntry(path, entry).error;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The picture of an item: a desktop entry's Icon key, else what the file is.
 #include "desktop_entry.h"
 #include "file_io.h"
+#include "launch_plan.h"
 #include "system_services.h"
 
 #include <sys/stat.h>
@@ -29,7 +30,13 @@ ItemIconSource DesktopEntryIcon(const std::filesystem::path& entry) {
     case FileContents::Kind::Ok:
         break;
     }
-    auto name = DesktopEntry::Parse(contents.text).string("Icon");
+    const DesktopEntry parsed = DesktopEntry::Parse(contents.text);
+    // An entry whose program is not installed starts nothing, as if it were gone.
+    const auto refused = PlanDesktopEntry(entry, parsed).error;
+    if (refused && refused->kind == LaunchError::Kind::ProgramNotFound) {
+        return {Kind::Missing, {}};
+    }
+    auto name = parsed.string("Icon");
     if (name.empty()) {
         return {Kind::Generic, {}};
     }
@@ -39,15 +46,7 @@ ItemIconSource DesktopEntryIcon(const std::filesystem::path& entry) {
 } // namespace
 
 ItemIconSource ItemIcon(const std::filesystem::path& item) {
-    if (!IsDesktopEntryPath(item)) {
-        return KindOfFile(item);
-    }
-    // An entry whose program is not installed starts nothing, as if it were gone.
-    const auto refused = PlanLaunch(item).error;
-    if (refused && refused->kind == LaunchError::Kind::ProgramNotFound) {
-        return {Kind::Missing, {}};
-    }
-    return DesktopEntryIcon(item);
+    return IsDesktopEntryPath(item) ? DesktopEntryIcon(item) : KindOfFile(item);
 }
 
 } // namespace lunavel

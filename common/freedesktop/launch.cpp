@@ -2,6 +2,7 @@
 // Launching applications the freedesktop way: desktop entries and executable files.
 #include "desktop_entry.h"
 #include "file_io.h"
+#include "launch_plan.h"
 #include "process_spawn.h"
 #include "scopes.h"
 #include "system_services.h"
@@ -63,42 +64,30 @@ std::optional<LaunchError> CheckItemFile(const std::filesystem::path& item) {
     return std::nullopt;
 }
 
-struct LoadedEntry {
-    DesktopEntry entry;
-    std::optional<LaunchError> error;
-};
-
-LoadedEntry LoadApplicationEntry(const std::filesystem::path& item) {
-    const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
-    if (contents.kind != FileContents::Kind::Ok) {
-        return {{}, Error(LaunchError::Kind::Unreadable, item, contents.error)};
-    }
-    auto entry = DesktopEntry::Parse(contents.text);
+// Why the entry is no application that can start, or nothing when it is one.
+std::optional<LaunchError> CheckApplicationEntry(const std::filesystem::path& item,
+                                                 const DesktopEntry& entry) {
     if (!entry.hasGroup()) {
-        return {{},
-                Error(LaunchError::Kind::NotApplication, item,
-                      Localized({"it has no [Desktop Entry] group",
-                                 "il n'a pas de groupe [Desktop Entry]"}))};
+        return Error(
+            LaunchError::Kind::NotApplication, item,
+            Localized({"it has no [Desktop Entry] group", "il n'a pas de groupe [Desktop Entry]"}));
     }
     if (entry.string("Type") != "Application") {
-        return {
-            {},
-            Error(LaunchError::Kind::NotApplication, item,
-                  Localized({"its Type is not Application", "son Type n'est pas Application"}))};
+        return Error(LaunchError::Kind::NotApplication, item,
+                     Localized({"its Type is not Application", "son Type n'est pas Application"}));
     }
     if (entry.string("Exec").empty()) {
-        return {{},
-                Error(LaunchError::Kind::NotApplication, item,
-                      Localized({"it has no Exec line", "il n'a pas de ligne Exec"}))};
+        return Error(LaunchError::Kind::NotApplication, item,
+                     Localized({"it has no Exec line", "il n'a pas de ligne Exec"}));
     }
     const auto tryExec = entry.string("TryExec");
     if (IsRelativePath(tryExec)) {
-        return {{}, Error(LaunchError::Kind::RelativePath, item, tryExec)};
+        return Error(LaunchError::Kind::RelativePath, item, tryExec);
     }
     if (!tryExec.empty() && !FindProgram(tryExec)) {
-        return {{}, Error(LaunchError::Kind::ProgramNotFound, item, tryExec)};
+        return Error(LaunchError::Kind::ProgramNotFound, item, tryExec);
     }
-    return {std::move(entry), std::nullopt};
+    return std::nullopt;
 }
 
 // Why the entry's Path cannot be the program's working folder, or nothing when it can.
@@ -134,12 +123,12 @@ PlannedLaunch InTerminal(const std::filesystem::path& item, LaunchPlan plan) {
     return {{*terminal, std::move(argv), std::move(plan.workingFolder), {}}, std::nullopt};
 }
 
-PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item) {
-    auto loaded = LoadApplicationEntry(item);
-    if (loaded.error) {
-        return {{}, loaded.error};
+} // namespace
+
+PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item, const DesktopEntry& entry) {
+    if (auto unusable = CheckApplicationEntry(item, entry)) {
+        return {{}, unusable};
     }
-    const auto& entry = loaded.entry;
     const auto split = SplitExecLine(entry.string("Exec"));
     if (!split.error.empty()) {
         return {{}, Error(LaunchError::Kind::InvalidExec, item, split.error)};
@@ -171,6 +160,16 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item) {
         return InTerminal(item, std::move(plan));
     }
     return {std::move(plan), std::nullopt};
+}
+
+namespace {
+
+PlannedLaunch PlanDesktopEntryFile(const std::filesystem::path& item) {
+    const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
+    if (contents.kind != FileContents::Kind::Ok) {
+        return {{}, Error(LaunchError::Kind::Unreadable, item, contents.error)};
+    }
+    return PlanDesktopEntry(item, DesktopEntry::Parse(contents.text));
 }
 
 PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
@@ -240,7 +239,7 @@ PlannedLaunch PlanLaunch(const std::filesystem::path& item) {
     if (auto unusable = CheckItemFile(item)) {
         return {{}, unusable};
     }
-    return IsDesktopEntryPath(item) ? PlanDesktopEntry(item) : PlanExecutable(item);
+    return IsDesktopEntryPath(item) ? PlanDesktopEntryFile(item) : PlanExecutable(item);
 }
 
 LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item) {
