@@ -6,11 +6,16 @@
 set -euo pipefail
 lunavel=$1
 tests=$2
-if ! /usr/bin/python3 -c "import pyatspi" 2>/dev/null || ! command -v dbus-run-session >/dev/null ||
-    ! command -v Xvfb >/dev/null; then
-    echo "SKIPPED: python3-pyatspi, dbus-run-session or Xvfb is missing (scripts/setup installs them)"
+if ! /usr/bin/python3 -c "import pyatspi" 2>/dev/null; then
+    echo "SKIPPED: python3-pyatspi is missing (scripts/setup installs it)"
     exit 77
 fi
+for tool in dbus-run-session dbus-send Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is missing (scripts/setup installs it)"
+        exit 77
+    fi
+done
 
 scratch=$(mktemp -d)
 cleanup() {
@@ -38,8 +43,13 @@ export DISPLAY=:$number QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL= LC_MESSAGES=
 failed=0
 for language in french english; do
     [ "$language" = french ] && export LANG=fr_FR.UTF-8 || export LANG=en_US.UTF-8
+    # The accessibility bus is up before lunavel looks for it, and the window is on screen before
+    # it is read, so that neither waits on the other when the machine is busy.
     if ! dbus-run-session -- bash -c '
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress >/dev/null
         "$1" & program=$!
+        timeout 20 xdotool search --sync --onlyvisible --name "^Lunavel!$" >/dev/null
         /usr/bin/python3 "$2/support/accessible_tree.py" "$3"; status=$?
         kill "$program"; wait "$program" 2>/dev/null
         exit "$status"' _ "$lunavel" "$tests" "$language" 2> >(grep -v "dbus-daemon\|SpiRegistry" >&2); then

@@ -47,7 +47,8 @@ def main():
     expected = EXPECTED[sys.argv[1]]
     app = application("Lunavel")
     if app is None:
-        print("Lunavel did not appear on the accessibility bus")
+        names = [app.name for app in pyatspi.Registry.getDesktop(0) if app is not None]
+        print(f"Lunavel did not appear on the accessibility bus, only {names}")
         return 1
     everything = list(nodes(app))
     faults = []
