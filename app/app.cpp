@@ -107,19 +107,13 @@ bool App::Event_CancelClosing() {
     if (SavedChange() || !AskToSaveBeforeQuitting()) {
         return false;
     }
-    const SaveOutcome saved = Window1::Instance().SaveItemsAskingFirst();
-    switch (saved.kind) {
-    case SaveOutcome::Kind::Saved:
-    case SaveOutcome::Kind::Reloaded:
-        return false;
-    case SaveOutcome::Kind::Kept:
+    const Result<SaveEnd> saved = Window1::Instance().SaveItemsAskingFirst();
+    if (!saved) {
+        ShowPlainMessage(&Window1::Instance(), SaveFailedOnQuitText(),
+                         QString::fromStdString(saved.error().detail));
         return true;
-    case SaveOutcome::Kind::Failed:
-        break;
     }
-    ShowPlainMessage(&Window1::Instance(), SaveFailedOnQuitText(),
-                     QString::fromStdString(saved.error));
-    return true;
+    return *saved == SaveEnd::Kept;
 }
 
 // True when the person chose to save.
@@ -199,12 +193,11 @@ void App::LoadTranslation(QTranslator& translator, const QLocale& locale, const 
     }
 }
 
-void App::ShowItemFile(const ItemFileOutcome& outcome) {
-    using Kind = ItemFileOutcome::Kind;
+void App::ShowItemFile(const ItemFileRead& read) {
     // The document's rows are the main window's list, made with the window.
     Window1::Instance();
-    document_.ShowRead(outcome);
-    if (outcome.kind == Kind::Missing) {
+    document_.ShowRead(read);
+    if (read.missing()) {
         // The main window first: the wizard, a tool window it owns, then opens above it, and the
         // window manager keeps it there.
         Window1::Instance().show();
@@ -218,16 +211,18 @@ void App::ShowItemFile(const ItemFileOutcome& outcome) {
         CheckTakeoverAtStart(&Window1::Instance());
         MarkSessionStartups(document_.Rows(), &Window1::Instance());
     });
-    const QString error = QString::fromStdString(outcome.error);
-    switch (outcome.kind) {
-    case Kind::Malformed:
+    if (read.records) {
+        return;
+    }
+    const QString error = QString::fromStdString(read.records.error().detail);
+    switch (read.records.error().kind) {
+    case ItemFileFault::Malformed:
         ShowStartMessage(tr("XML error: %1").arg(error));
         break;
-    case Kind::Unreadable:
+    case ItemFileFault::Unreadable:
         ShowStartMessage(UnreadableMessage() + error);
         break;
-    case Kind::Missing:
-    case Kind::Read:
+    case ItemFileFault::Missing:
         break;
     }
 }

@@ -93,7 +93,7 @@ public:
     bool SavedChange() const { return document_.Saved(); }
 
 private:
-    void ShowItemFile(const ItemFileOutcome& outcome);
+    void ShowItemFile(const ItemFileRead& read);
     void ShowStartMessage(const QString& text);
     static void LoadTranslation(QTranslator& translator, const QLocale& locale, const QString& name,
                                 const QString& folder);

@@ -25,9 +25,9 @@ void ItemListDocument::MarkSaved() {
     saved_ = true;
 }
 
-void ItemListDocument::ShowRead(const ItemFileOutcome& read) {
+void ItemListDocument::ShowRead(const ItemFileRead& read) {
     file_.Remember(read.version);
-    ShowLoadedItems(*rows_, read.records);
+    ShowLoadedItems(*rows_, read.records ? *read.records : std::vector<ItemRecord>{});
     MarkSaved();
 }
 

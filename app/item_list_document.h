@@ -36,7 +36,7 @@ public:
     void MarkSaved();
 
     // Puts a read list's records in the rows and remembers what was read; saved.
-    void ShowRead(const ItemFileOutcome& read);
+    void ShowRead(const ItemFileRead& read);
     // Writes the rows to the item file without changing the unsaved state: the wizard's writes.
     Status WriteRows() { return WriteItemRows(*rows_, file_); }
     // Writes the rows; once written, saved.

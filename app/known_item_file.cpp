@@ -33,11 +33,10 @@ Status KnownItemFile::Restore(const std::optional<std::string>& contents) {
     }
     const auto location = ItemFileLocation();
     if (location && ::unlink(location->c_str()) != 0 && errno != ENOENT) {
-        return Status::Failure(location->string() + " cannot be deleted: " + ErrnoText(errno) +
-                               ".");
+        return Failure(location->string() + " cannot be deleted: " + ErrnoText(errno) + ".");
     }
     known_ = ItemFileVersion();
-    return Status::Ok();
+    return {};
 }
 
 bool KnownItemFile::ChangedElsewhere() const {

@@ -23,7 +23,7 @@ void OpenStartupApplications(QWidget* parent) {
         return;
     }
     ShowPlainMessage(parent, StartupTexts::tr("Startup Applications could not be opened."),
-                     QString::fromStdString(opened.error()));
+                     QString::fromStdString(opened.error().detail));
 }
 
 } // namespace lunavel

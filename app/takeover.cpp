@@ -20,14 +20,15 @@ class TakeoverTexts {
 
 std::vector<std::filesystem::path> SavedItems() {
     std::vector<std::filesystem::path> items;
-    for (const ItemRecord& record : ReadItemFile().records) {
+    const ItemRecords saved = ReadItemFile().records;
+    for (const ItemRecord& record : saved ? *saved : std::vector<ItemRecord>{}) {
         items.emplace_back(UnescapeStoredPath(record.path));
     }
     return items;
 }
 
-QString Failure(const Status& status) {
-    return status ? QString() : QString::fromStdString(status.error());
+QString FailureText(const Status& status) {
+    return status ? QString() : QString::fromStdString(status.error().detail);
 }
 
 // A question with a default answer and the buttons of `answers`, in order; the index of the one
@@ -54,7 +55,7 @@ void GiveBack(QWidget* parent) {
             parent,
             TakeoverTexts::tr("Not all of your startup applications could be given back to the "
                               "desktop."),
-            QString::fromStdString(given.error()));
+            QString::fromStdString(given.error().detail));
         return;
     }
     ShowPlainMessage(
@@ -70,24 +71,22 @@ void Finish(QWidget* parent) {
 
 } // namespace
 
-LauncherRegistration RegisterLauncher() {
-    LoginItemsList loginItems = OpenLoginItemsList();
+LoginItemsResult<> RegisterLauncher() {
     const std::filesystem::path programFolder =
         QCoreApplication::applicationDirPath().toStdString();
-    InsertLoginItem(loginItems, TakeoverTexts::tr("Lunavel: open my applications").toStdString(),
-                    LauncherToRegister(programFolder));
-    const LoginItemsStatus status = LoginItemsLastError(loginItems);
-    return {status, status > 0 ? QString::fromStdString(loginItems.lastErrorDetail()) : QString()};
+    return InsertLoginItem(OpenLoginItemsList(),
+                           TakeoverTexts::tr("Lunavel: open my applications").toStdString(),
+                           LauncherToRegister(programFolder));
 }
 
 QString FinishTakeover() {
-    if (const LauncherRegistration registered = RegisterLauncher(); registered.status > 0) {
-        return registered.detail;
+    if (const auto registered = RegisterLauncher(); !registered) {
+        return QString::fromStdString(registered.error().detail);
     }
     if (const Status turnedOff = TurnOffStartupsOf(SavedItems()); !turnedOff) {
-        return Failure(turnedOff);
+        return FailureText(turnedOff);
     }
-    return Failure(CompleteTakeover());
+    return FailureText(CompleteTakeover());
 }
 
 void CheckTakeoverAtStart(QWidget* parent) {
@@ -135,7 +134,7 @@ void GiveBackWithoutList(QWidget* parent) {
               : TakeoverTexts::tr(
                     "Lunavel's list is gone, and not all of your startup applications could be "
                     "given back to the desktop."),
-        given ? QString() : QString::fromStdString(given.error()),
+        given ? QString() : QString::fromStdString(given.error().detail),
         given ? QMessageBox::Information : QMessageBox::Warning);
 }
 
@@ -192,7 +191,7 @@ int MarkSessionStartups(QTreeWidget& list, QWidget* parent) {
     if (const Status turnedOff = TurnOffStartupsOf(items); !turnedOff) {
         ShowPlainMessage(parent,
                          TakeoverTexts::tr("The startup applications could not be turned off."),
-                         QString::fromStdString(turnedOff.error()));
+                         QString::fromStdString(turnedOff.error().detail));
     }
     return static_cast<int>(MarkRows(list).size());
 }

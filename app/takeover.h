@@ -10,14 +10,9 @@ class QWidget;
 
 namespace lunavel {
 
-struct LauncherRegistration {
-    LoginItemsStatus status = kLoginItemsOk;
-    QString detail; // with a failure: the item and the reason
-};
-
 // Registers the launcher in the session's startup applications: the installed one, else the one
 // beside this program, under a name that the person reads in their session's startup list.
-LauncherRegistration RegisterLauncher();
+LoginItemsResult<> RegisterLauncher();
 
 // Finishes a takeover of the startup applications: the launcher in place, then the applications
 // of the saved list turned off in the desktop. Empty when done, else why not.

@@ -68,12 +68,8 @@ int CompareNumbers(QStringView left, QStringView right) {
     return left.compare(right);
 }
 
-VersionFetch Published(QString text) {
-    return {VersionFetch::Kind::Published, std::move(text)};
-}
-
-VersionFetch Failed(QString reason) {
-    return {VersionFetch::Kind::Failed, std::move(reason)};
+Error<> Failed(const QString& reason) {
+    return Failure(reason.toStdString());
 }
 
 // Why a finished reply gave no version text, or nothing when it gave one.
@@ -170,7 +166,7 @@ std::optional<VersionOrder> ComparePublishedVersion(QStringView published, QStri
     return VersionOrder::Equal;
 }
 
-VersionFetch FetchPublishedVersion(const UpdateServer& server) {
+Result<QString> FetchPublishedVersion(const UpdateServer& server) {
     QNetworkAccessManager manager;
     QNetworkRequest request(VersionFileUrl(server.base));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -211,22 +207,22 @@ VersionFetch FetchPublishedVersion(const UpdateServer& server) {
     if (const std::optional<QString> failure = ReplyFailure(*reply)) {
         return Failed(*failure);
     }
-    return Published(QString::fromUtf8(body).trimmed());
+    return QString::fromUtf8(body).trimmed();
 }
 
 void CheckForUpdate(const UpdateServer& server, const QString& running, QWidget* parent) {
-    const VersionFetch fetched = FetchPublishedVersion(server);
-    if (fetched.kind == VersionFetch::Kind::Failed) {
-        ShowCheckFailed(fetched.text, parent);
+    const Result<QString> fetched = FetchPublishedVersion(server);
+    if (!fetched) {
+        ShowCheckFailed(QString::fromStdString(fetched.error().detail), parent);
         return;
     }
-    const std::optional<VersionOrder> order = ComparePublishedVersion(fetched.text, running);
+    const std::optional<VersionOrder> order = ComparePublishedVersion(*fetched, running);
     if (!order) {
         ShowCheckFailed(NotAVersionText(), parent);
         return;
     }
     if (*order == VersionOrder::Higher) {
-        OfferNewerVersion(fetched.text, running, parent);
+        OfferNewerVersion(*fetched, running, parent);
         return;
     }
     ShowUpToDate(parent);

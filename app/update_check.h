@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "status.h"
+
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -30,16 +32,11 @@ enum class VersionOrder { Lower, Equal, Higher };
 std::optional<VersionOrder> ComparePublishedVersion(QStringView published, QStringView running);
 
 // The published version text (the reply's body, trimmed), or why there is none, in French.
-struct VersionFetch {
-    enum class Kind { Published, Failed };
-    Kind kind = Kind::Failed;
-    QString text;
-};
-
 // One GET of the version file. Waits at most the server's time-out, the pointer busy, the windows
 // painting but taking no input. Only a successful HTTP status with a short body counts, and a
 // redirect may not leave the server.
-VersionFetch FetchPublishedVersion(const UpdateServer& server);
+// The version text published, or why there is none.
+Result<QString> FetchPublishedVersion(const UpdateServer& server);
 
 // The menu command's whole check: asks the server, compares with `running`, tells the user the
 // outcome and offers the web site when a newer version is published. Every text is French.

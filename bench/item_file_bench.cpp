@@ -57,10 +57,9 @@ void Require(bool condition, const char* what) {
 // A negative count accepts any number of records.
 double TimeReadItemFile(long expected) {
     const auto start = Clock::now();
-    const auto outcome = lunavel::ReadItemFile();
+    const auto read = lunavel::ReadItemFile();
     const auto elapsed = Clock::now() - start;
-    Require(outcome.kind == lunavel::ItemFileOutcome::Kind::Read &&
-                (expected < 0 || static_cast<long>(outcome.records.size()) == expected),
+    Require(read.records && (expected < 0 || static_cast<long>(read.records->size()) == expected),
             "ReadItemFile did not read every record");
     return Milliseconds(elapsed);
 }
@@ -142,7 +141,7 @@ int main(int argc, char** argv) {
     const long count = std::strtol(argv[2], nullptr, 10);
     const long repetitions = std::strtol(argv[3], nullptr, 10);
     if (const auto written = lunavel::WriteItemFile(MakeRecords(count)); !written) {
-        std::cerr << "bench_item_file: " << written.error() << '\n';
+        std::cerr << "bench_item_file: " << written.error().detail << '\n';
         return 1;
     }
     const auto location = lunavel::ItemFileLocation()->string();

@@ -8,18 +8,17 @@
 #include <cstdio>
 
 int main() {
-    auto list = lunavel::OpenLoginItemsList();
-    const auto items = lunavel::SnapshotLoginItems(list);
-    if (lunavel::LoginItemsLastError(list) > 0) {
-        std::fprintf(stderr, "bench_login_items: %s\n", list.lastErrorDetail().c_str());
+    const auto items = lunavel::SnapshotLoginItems(lunavel::OpenLoginItemsList());
+    if (!items) {
+        std::fprintf(stderr, "bench_login_items: %s\n", items.error().detail.c_str());
         return 1;
     }
     std::size_t rows = 0;
     std::size_t characters = 0;
-    for (const auto& item : items) {
-        const auto file = lunavel::ResolveLoginItem(list, item);
+    for (const auto& item : *items) {
+        const auto file = lunavel::ResolveLoginItem(item);
         if (!file) {
-            std::fprintf(stderr, "bench_login_items: %s\n", list.lastErrorDetail().c_str());
+            std::fprintf(stderr, "bench_login_items: %s\n", file.error().detail.c_str());
             return 1;
         }
         characters += lunavel::ApplicationDisplayName(*file).size() +

@@ -28,16 +28,15 @@ std::string_view Trim(std::string_view text) {
 }
 
 // Line and column help a person find the fault in an editor.
-ItemFileOutcome Malformed(std::string_view description, std::size_t offset, std::string_view text) {
+Error<ItemFileFault> Malformed(std::string_view description, std::size_t offset,
+                               std::string_view text) {
     const auto before = text.substr(0, std::min(offset, text.size()));
     const auto line = std::count(before.begin(), before.end(), '\n') + 1;
     const auto lineStart = before.rfind('\n');
     const auto column = lineStart == std::string_view::npos ? offset + 1 : offset - lineStart;
-    return {ItemFileOutcome::Kind::Malformed,
-            {},
+    return {ItemFileFault::Malformed,
             Localized({"%1 (line %2, column %3)", "%1 (ligne %2, colonne %3)"},
-                      {description, std::to_string(line), std::to_string(column)}),
-            {}};
+                      {description, std::to_string(line), std::to_string(column)})};
 }
 
 struct ParseFault {
@@ -73,26 +72,29 @@ std::string ParseFaultText(const pugi::xml_parse_result& result) {
     return std::string(english);
 }
 
-ItemFileOutcome Malformed(const pugi::xml_parse_result& result, std::string_view text) {
+Error<ItemFileFault> Malformed(const pugi::xml_parse_result& result, std::string_view text) {
     return Malformed(ParseFaultText(result),
                      static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), text);
 }
 
 // pugixml lets through bytes that are not UTF-8 and characters that XML forbids, such as a NUL
 // that would cut a path short: such a text is refused before it is parsed.
-std::optional<ItemFileOutcome> RefuseNonXml(std::string_view text) {
+Result<void, ItemFileFault> RefuseNonXml(std::string_view text) {
     if (const auto fault = FindNonXmlCharacter(text)) {
         return Malformed(fault->description, fault->offset, text);
     }
-    return std::nullopt;
+    return {};
 }
 
-ItemFileOutcome Unreadable(const std::filesystem::path& location, const std::string& why) {
-    return {
-        ItemFileOutcome::Kind::Unreadable,
-        {},
-        Localized({"cannot read %1: %2", "impossible de lire %1 : %2"}, {location.string(), why}),
-        ItemFileVersion::Unreadable()};
+ItemFileRead Unreadable(const std::filesystem::path& location, const std::string& why) {
+    return {Error<ItemFileFault>{ItemFileFault::Unreadable,
+                                 Localized({"cannot read %1: %2", "impossible de lire %1 : %2"},
+                                           {location.string(), why})},
+            ItemFileVersion::Unreadable()};
+}
+
+ItemFileRead NoItemFile() {
+    return {Error<ItemFileFault>{ItemFileFault::Missing, {}}, {}};
 }
 
 // Compared inline, a character at a time: this runs for every element and attribute of a list.
@@ -193,11 +195,11 @@ ParsedRecords ParseInPlace(std::string& text) {
 
 enum class Parsing { InPlace, OnCopy };
 
-ItemFileOutcome ReadItemFileAt(const std::filesystem::path& location, Parsing parsing) {
+ItemFileRead ReadItemFileAt(const std::filesystem::path& location, Parsing parsing) {
     auto contents = ReadWholeFile(location, kMaxItemFileBytes);
     switch (contents.kind) {
     case FileContents::Kind::Missing:
-        return {};
+        return NoItemFile();
     case FileContents::Kind::Failed:
         return Unreadable(location, contents.error);
     case FileContents::Kind::Ok:
@@ -206,20 +208,17 @@ ItemFileOutcome ReadItemFileAt(const std::filesystem::path& location, Parsing pa
     // Taken before parsing in place overwrites the text.
     const auto version = ItemFileVersion::Of(contents.text);
     if (parsing == Parsing::OnCopy) {
-        auto outcome = ParseItemDocument(contents.text);
-        outcome.version = version;
-        return outcome;
+        return {ParseItemDocument(contents.text), version};
     }
-    if (auto refused = RefuseNonXml(contents.text)) {
-        refused->version = version;
-        return *refused;
+    if (auto xml = RefuseNonXml(contents.text); !xml) {
+        return {xml.error(), version};
     }
     auto parsed = ParseInPlace(contents.text);
     if (!parsed.result) {
         // Parsing overwrote the text: the fault's line and column are counted in a fresh copy.
         return ReadItemFileAt(location, Parsing::OnCopy);
     }
-    return {ItemFileOutcome::Kind::Read, std::move(parsed.records), {}, version};
+    return {std::move(parsed.records), version};
 }
 
 } // namespace
@@ -265,12 +264,12 @@ PathFault FindPathFault(std::string_view plain) {
 Status CheckStoredPaths(const std::vector<ItemRecord>& records) {
     for (const auto& record : records) {
         if (const auto fault = FindNonXmlCharacterInValue(record.path)) {
-            return Status::Failure(Localized({"the path \"%1\" cannot be saved: %2",
-                                              "le chemin \"%1\" ne peut pas être enregistré : %2"},
-                                             {EscapeControls(record.path), fault->description}));
+            return Failure(Localized({"the path \"%1\" cannot be saved: %2",
+                                      "le chemin \"%1\" ne peut pas être enregistré : %2"},
+                                     {EscapeControls(record.path), fault->description}));
         }
     }
-    return Status::Ok();
+    return {};
 }
 
 std::string StorableName(std::string_view name) {
@@ -289,22 +288,22 @@ std::string EscapeStoredPath(std::string_view plain) {
     return stored;
 }
 
-ItemFileOutcome ParseItemDocument(std::string_view text) {
-    if (auto refused = RefuseNonXml(text)) {
-        return *refused;
+ItemRecords ParseItemDocument(std::string_view text) {
+    if (auto xml = RefuseNonXml(text); !xml) {
+        return xml.error();
     }
     std::string scratch(text);
     auto parsed = ParseInPlace(scratch);
     if (!parsed.result) {
         return Malformed(parsed.result, text);
     }
-    return {ItemFileOutcome::Kind::Read, std::move(parsed.records), {}, {}};
+    return std::move(parsed.records);
 }
 
-ItemFileOutcome ReadItemFile() {
+ItemFileRead ReadItemFile() {
     const auto location = ItemFileLocation();
     if (!location) {
-        return {};
+        return NoItemFile();
     }
     return ReadItemFileAt(*location, Parsing::InPlace);
 }
@@ -353,7 +352,7 @@ Status WriteItemFile(const std::vector<ItemRecord>& records) {
 Status WriteItemDocument(std::string_view document) {
     const auto location = ItemFileLocation();
     if (!location) {
-        return Status::Failure(Localized(
+        return Failure(Localized(
             {"the item file has no location: neither XDG_CONFIG_HOME nor HOME is set",
              "le fichier des éléments n'a pas d'emplacement : ni XDG_CONFIG_HOME ni HOME n'est "
              "défini"}));

@@ -33,12 +33,12 @@ constexpr LocalizedText kCannotCreateFolder{"cannot create folder %1: %2",
 
 // `what` names the path as %1 and the system's reason as %2.
 Status Failure(const LocalizedText& what, const std::filesystem::path& path, int error) {
-    return Status::Failure(Localized(what, {path.string(), ErrnoText(error)}));
+    return lunavel::Failure(Localized(what, {path.string(), ErrnoText(error)}));
 }
 
 struct Resolved {
     std::filesystem::path file;
-    Status status = Status::Ok();
+    Status status = Status{};
 };
 
 // The file that `path` leads to through symbolic links; it may not exist yet.
@@ -150,19 +150,19 @@ Status TemporaryFile::create(mode_t mode) {
             {"cannot set the mode of %1: %2", "impossible de changer le mode de %1 : %2"}, file_,
             errno);
     }
-    return Status::Ok();
+    return {};
 }
 
 Status TemporaryFile::write(std::string_view contents, Flush flush) {
     if (!WriteAll(fd_.get(), contents) || (flush == Flush::ToDisk && ::fsync(fd_.get()) != 0)) {
         return Failure(kCannotWrite, file_, errno);
     }
-    return Status::Ok();
+    return {};
 }
 
 Status TemporaryFile::giveName() {
     if (named_) {
-        return Status::Ok();
+        return {};
     }
     name_ = TemporaryName(file_);
     const auto self = "/proc/self/fd/" + std::to_string(fd_.get());
@@ -170,7 +170,7 @@ Status TemporaryFile::giveName() {
         return Failure(kCannotCreate, name_, errno);
     }
     named_ = true;
-    return Status::Ok();
+    return {};
 }
 
 Status TemporaryFile::replaceFile() {
@@ -184,7 +184,7 @@ Status TemporaryFile::replaceFile() {
         return Failure({"cannot replace %1: %2", "impossible de remplacer %1 : %2"}, file_, errno);
     }
     named_ = false;
-    return Status::Ok();
+    return {};
 }
 
 Status SyncFolder(const std::filesystem::path& folder) {
@@ -194,18 +194,18 @@ Status SyncFolder(const std::filesystem::path& folder) {
             {"cannot flush folder %1: %2", "impossible d'écrire sur le disque le dossier %1 : %2"},
             folder, errno);
     }
-    return Status::Ok();
+    return {};
 }
 
 } // namespace
 
 Status CreatePrivateFolders(const std::filesystem::path& folder) {
     if (folder.empty()) {
-        return Status::Ok();
+        return {};
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
-        return S_ISDIR(info.st_mode) ? Status::Ok() : Failure(kCannotCreateFolder, folder, ENOTDIR);
+        return S_ISDIR(info.st_mode) ? Status{} : Failure(kCannotCreateFolder, folder, ENOTDIR);
     }
     if (errno != ENOENT) {
         return Failure(kCannotCreateFolder, folder, errno);
@@ -218,7 +218,7 @@ Status CreatePrivateFolders(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), kNewFolderMode) != 0 && errno != EEXIST) {
         return Failure(kCannotCreateFolder, folder, errno);
     }
-    return Status::Ok();
+    return {};
 }
 
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
@@ -242,7 +242,7 @@ Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view
     if (auto replaced = temporary.replaceFile(); !replaced) {
         return replaced;
     }
-    return flush == Flush::ToDisk ? SyncFolder(file.parent_path()) : Status::Ok();
+    return flush == Flush::ToDisk ? SyncFolder(file.parent_path()) : Status{};
 }
 
 } // namespace lunavel

@@ -8,24 +8,20 @@
 #include <cstdlib>
 #include <string_view>
 
-using Kind = lunavel::ItemFileOutcome::Kind;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto parsed = lunavel::ParseItemDocument(text);
-    if (parsed.kind == Kind::Malformed) {
-        // A malformed file is reported with the reader's text and no records.
-        if (parsed.error.empty() || !parsed.records.empty()) {
+    if (!parsed) {
+        // A malformed file is reported with the reader's text.
+        if (parsed.error().kind != lunavel::ItemFileFault::Malformed ||
+            parsed.error().detail.empty()) {
             std::abort();
         }
         return 0;
     }
-    if (parsed.kind != Kind::Read) {
-        std::abort();
-    }
-    const auto saved = lunavel::SerializeItemDocument(parsed.records);
+    const auto saved = lunavel::SerializeItemDocument(*parsed);
     const auto reread = lunavel::ParseItemDocument(saved);
-    if (reread.kind != Kind::Read || reread.records != parsed.records) {
+    if (!reread || *reread != *parsed) {
         std::abort();
     }
     return 0;

@@ -10,8 +10,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
-using Kind = lunavel::ItemFileOutcome::Kind;
-
 namespace {
 
 // Enough records to put several side by side, few enough to keep each run short.
@@ -43,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto saved = lunavel::SerializeItemDocument(records);
     const auto read = lunavel::ParseItemDocument(saved);
-    if (read.kind != Kind::Read || read.records != expected) {
+    if (!read || *read != expected) {
         std::abort();
     }
-    if (lunavel::SerializeItemDocument(read.records) != saved) {
+    if (lunavel::SerializeItemDocument(*read) != saved) {
         std::abort();
     }
     return 0;

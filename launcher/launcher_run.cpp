@@ -37,8 +37,8 @@ bool StartsLauncher(const LaunchPlan& plan, const std::filesystem::path& launche
 PlannedLaunch PlanItem(const std::filesystem::path& item,
                        const std::filesystem::path& launcherProgram) {
     auto planned = PlanLaunch(item);
-    if (!planned.error && StartsLauncher(planned.plan, launcherProgram)) {
-        planned.error = LaunchError{LaunchError::Kind::IsLauncher, item.string(), {}, {}};
+    if (planned && StartsLauncher(*planned, launcherProgram)) {
+        return LaunchRefusal(LaunchFault::IsLauncher, item);
     }
     return planned;
 }
@@ -70,30 +70,26 @@ std::string Describe(const LaunchPlan& plan, bool hidden) {
     return hidden ? line.append(" (hidden)") : line;
 }
 
-// The records to launch, or the exit status when the file gives none to launch.
-struct ReadForLaunch {
-    std::vector<ItemRecord> records;
-    int exitStatus = 0;
-    bool stop = false;
-};
-
-ReadForLaunch ReadRecords(const ShowMessage& show) {
-    auto outcome = ReadItemFile();
-    switch (outcome.kind) {
-    case ItemFileOutcome::Kind::Missing:
+// The records to launch; nothing when the run is to stop, unsuccessfully.
+std::optional<std::vector<ItemRecord>> ReadRecords(const ShowMessage& show) {
+    auto read = ReadItemFile();
+    if (read.records) {
+        return std::move(read.records).value();
+    }
+    const auto& error = read.records.error();
+    switch (error.kind) {
+    case ItemFileFault::Missing:
         // Nothing can be launched and nothing would ever quit a windowless process.
         show(Localized(kItemFileMissingMessage));
-        return {{}, 1, true};
-    case ItemFileOutcome::Kind::Unreadable:
-        show(Localized(kErrorMessage, {outcome.error}));
-        return {{}, 1, true};
-    case ItemFileOutcome::Kind::Malformed:
-        show(Localized(kXmlErrorMessage, {outcome.error}));
-        return {};
-    case ItemFileOutcome::Kind::Read:
+        return std::nullopt;
+    case ItemFileFault::Unreadable:
+        show(Localized(kErrorMessage, {error.detail}));
+        return std::nullopt;
+    case ItemFileFault::Malformed:
         break;
     }
-    return {std::move(outcome.records), 0, false};
+    show(Localized(kXmlErrorMessage, {error.detail}));
+    return std::vector<ItemRecord>{};
 }
 
 } // namespace
@@ -114,25 +110,25 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         show(Localized(kStartedByLauncherRunMessage));
         return 1;
     }
-    const auto read = ReadRecords(show);
-    if (read.stop) {
-        return read.exitStatus;
+    const auto records = ReadRecords(show);
+    if (!records) {
+        return 1;
     }
     const SessionStartups session;
     const std::string mark = LauncherRunMark();
     bool hiderLookedFor = false;
     LaunchBatch batch;
-    for (const auto& record : read.records) {
+    for (const auto& record : *records) {
         const auto item = UnescapeStoredPath(record.path);
         if (session.StartsItself(item)) {
             continue;
         }
         auto planned = PlanItem(item, launcherProgram);
-        if (planned.error) {
-            show(Localized(kErrorMessage, {ErrorDescription(*planned.error)}));
+        if (!planned) {
+            show(Localized(kErrorMessage, {planned.error().detail}));
             continue;
         }
-        planned.plan.environment.push_back(mark);
+        planned->environment.push_back(mark);
         // Looked for at the first hidden item only: most lists hide nothing.
         if (record.masked && !hiderLookedFor) {
             if (const auto hider = FindHelperProgram(launcherProgram, kWindowHiderProgram)) {
@@ -141,9 +137,9 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
             hiderLookedFor = true;
         }
         const auto mode = record.masked ? LaunchMode::Hidden : LaunchMode::Plain;
-        const auto launched = batch.Start(planned.plan, item, record.appname, mode);
+        const auto launched = batch.Start(*planned, item, record.appname, mode);
         if (!launched) {
-            show(Localized(kErrorMessage, {ErrorDescription(*launched.error)}));
+            show(Localized(kErrorMessage, {launched.error().detail}));
         }
     }
     batch.Finish();
@@ -152,16 +148,17 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
 
 int DryRun(const WriteLine& out, const WriteLine& err,
            const std::filesystem::path& launcherProgram) {
-    const auto read = ReadRecords([&err](const std::string& text) { err(EscapeControls(text)); });
-    if (read.stop) {
-        return read.exitStatus;
+    const auto records =
+        ReadRecords([&err](const std::string& text) { err(EscapeControls(text)); });
+    if (!records) {
+        return 1;
     }
     const SessionStartups session;
-    for (const auto& record : read.records) {
+    for (const auto& record : *records) {
         const auto item = UnescapeStoredPath(record.path);
         const auto planned = PlanItem(item, launcherProgram);
-        auto line = planned.error ? "Error: " + EscapeControls(ErrorDescription(*planned.error))
-                                  : Describe(planned.plan, record.masked);
+        auto line = planned ? Describe(*planned, record.masked)
+                            : "Error: " + EscapeControls(planned.error().detail);
         out(session.StartsItself(item) ? line + " (started by the session itself)" : line);
     }
     return 0;

@@ -29,7 +29,7 @@ bool ShowInBox(const std::filesystem::path& launcherProgram, const std::string& 
     }
     const LaunchPlan plan{*program, {program->string(), text}, {}, {}};
     const auto started = StartPlannedLaunch(plan, program->string());
-    return started && WaitForExit(started.pid) == 0;
+    return started && WaitForExit(*started) == 0;
 }
 
 } // namespace

@@ -33,11 +33,10 @@ TEST(AtomicWrite, KilledWriterNeverLeavesAHalfWrittenList) {
     std::string badText;
     std::thread reader([&] {
         while (!stop) {
-            const auto outcome = ReadItemFile();
-            const bool whole = outcome.kind == ItemFileOutcome::Kind::Read &&
-                               (outcome.records == oldList || outcome.records == newList);
+            const auto read = ReadItemFile().records;
+            const bool whole = read && (*read == oldList || *read == newList);
             if (!whole && bad++ == 0) {
-                badText = outcome.error;
+                badText = read ? "a list neither old nor new" : read.error().detail;
             }
             ++reads;
         }
@@ -58,16 +57,16 @@ TEST(AtomicWrite, KilledWriterNeverLeavesAHalfWrittenList) {
 
     EXPECT_EQ(bad.load(), 0) << badText;
     EXPECT_GT(reads.load(), 40);
-    const auto last = ReadItemFile();
-    ASSERT_EQ(last.kind, ItemFileOutcome::Kind::Read);
-    EXPECT_TRUE(last.records == oldList || last.records == newList);
+    const auto last = ReadItemFile().records;
+    ASSERT_TRUE(last) << last.error().detail;
+    EXPECT_TRUE(*last == oldList || *last == newList);
 
     // A save that completes replaces what readers see; killed writers leave no copy behind for
     // good: the next save removes any.
     ASSERT_TRUE(WriteItemFile(newList));
-    EXPECT_EQ(ReadItemFile().records, newList);
+    EXPECT_EQ(ReadItemFile().records.value(), newList);
     ASSERT_TRUE(WriteItemFile(oldList));
-    EXPECT_EQ(ReadItemFile().records, oldList);
+    EXPECT_EQ(ReadItemFile().records.value(), oldList);
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(home.configHome())) {
         files.push_back(entry.path());

@@ -603,7 +603,7 @@ TEST_F(Editing, RowsMoveWithAltArrowsAndTheArrowButtons) {
     ASSERT_TRUE(Button("Btn_SaveItems").isEnabled());
 
     Button("Btn_SaveItems").click();
-    EXPECT_EQ(ReadItemFile().records,
+    EXPECT_EQ(ReadItemFile().records.value(),
               (std::vector<ItemRecord>{{"B", "/b", false}, {"A", "/a", true}, {"C", "/c", false}}));
     EXPECT_TRUE(App::Instance().SavedChange());
 }
@@ -625,7 +625,7 @@ TEST_F(Editing, TheKeyboardAloneChoosesRemovesAndSaves) {
 
     QTest::keyClick(&Window1::Instance(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(App::Instance().SavedChange());
-    EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"B", "/b", false}}));
+    EXPECT_EQ(ReadItemFile().records.value(), (std::vector<ItemRecord>{{"B", "/b", false}}));
 }
 
 TEST_F(Editing, ADoubleClickOpensTheRowsApplicationOrSaysItIsGone) {
@@ -689,8 +689,9 @@ TEST_F(Editing, SavingWritesTheRowsInOrderAndKeepsTheFilesSetup) {
 
     EXPECT_TRUE(App::Instance().SavedChange());
     EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());
-    EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"A", "/apps/A\\ 1.desktop", false},
-                                                               {"B", "/apps/B.desktop", true}}));
+    EXPECT_EQ(ReadItemFile().records.value(),
+              (std::vector<ItemRecord>{{"A", "/apps/A\\ 1.desktop", false},
+                                       {"B", "/apps/B.desktop", true}}));
     EXPECT_EQ(ModeOf(home_.itemFile()), "0640");
 
     // Through a symlink the target is replaced and the link stays.
@@ -701,8 +702,9 @@ TEST_F(Editing, SavingWritesTheRowsInOrderAndKeepsTheFilesSetup) {
     List().clear();
     Button("Btn_SaveItems").click();
     EXPECT_TRUE(std::filesystem::is_symlink(home_.itemFile()));
-    EXPECT_EQ(ReadItemFile().kind, ItemFileOutcome::Kind::Read);
-    EXPECT_TRUE(ReadItemFile().records.empty());
+    const auto read = ReadItemFile().records;
+    ASSERT_TRUE(read) << read.error().detail;
+    EXPECT_TRUE(read->empty());
 
     // A new file is the user's alone. The file went away since the last save: that is asked first.
     std::filesystem::remove(home_.itemFile());
@@ -796,7 +798,7 @@ TEST_F(Editing, QuittingWithUnsavedEditsAsksToSaveThem) {
                 EXPECT_EQ(texts, language.texts);
                 EXPECT_EQ(question.buttons, language.buttons);
                 EXPECT_FALSE(Window1::Instance().isVisible());
-                EXPECT_EQ(ReadItemFile().records.at(0).masked, answerIndex == 0);
+                EXPECT_EQ(ReadItemFile().records.value().at(0).masked, answerIndex == 0);
             }
         }
     }
@@ -842,7 +844,7 @@ TEST_F(Editing, TheQuitQuestionStaysUntilYesOrNoIsPressed) {
         EXPECT_EQ(answer.answered().front().objectName, QStringLiteral("QuitConfirmation"));
         EXPECT_TRUE(stayed);
         EXPECT_FALSE(Window1::Instance().isVisible());
-        EXPECT_EQ(ReadItemFile().records.at(0).masked, test.saved);
+        EXPECT_EQ(ReadItemFile().records.value().at(0).masked, test.saved);
     }
 }
 
@@ -923,7 +925,7 @@ TEST_F(Editing, ASaveAfterAnotherProgramChangedTheListAsksFirst) {
         EXPECT_EQ(texts, test.language.texts);
         EXPECT_EQ(question.buttons, test.language.buttons);
         EXPECT_TRUE(question.plainText);
-        EXPECT_EQ(ReadItemFile().records, test.file);
+        EXPECT_EQ(ReadItemFile().records.value(), test.file);
         EXPECT_EQ(ItemRecordsFromRows(List()), test.rows);
         EXPECT_EQ(App::Instance().SavedChange(), !test.unsaved);
         EXPECT_TRUE(Button("Btn_SaveItems").isEnabled());

@@ -309,9 +309,8 @@ TEST_F(HiddenLaunch, AHiddenLaunchAfterTheBoundStartsANewHider) {
     batch.UseWindowHider(LUNAVEL_HIDER);
     const auto start = [&batch](const std::filesystem::path& item) {
         const auto planned = PlanLaunch(item);
-        return planned.error
-                   ? LaunchResult{-1, planned.error}
-                   : batch.Start(planned.plan, item, item.stem().string(), LaunchMode::Hidden);
+        return planned ? batch.Start(*planned, item, item.stem().string(), LaunchMode::Hidden)
+                       : LaunchResult(planned.error());
     };
     const auto first = WindowApp("first", 1, "on-signal", true);
     ASSERT_TRUE(start(first.path));

@@ -17,7 +17,41 @@ namespace {
 using test::ReadFile;
 using test::TempHome;
 using test::WriteFile;
-using Kind = ItemFileOutcome::Kind;
+
+enum class Kind { Read, Missing, Malformed, Unreadable };
+
+// A read's outcome laid flat for comparisons: no records on a failure, no error text on success.
+struct Flat {
+    Kind kind = Kind::Read;
+    std::vector<ItemRecord> records;
+    std::string error;
+};
+
+Flat Flatten(const ItemRecords& read) {
+    if (read) {
+        return {Kind::Read, *read, {}};
+    }
+    const auto kind = [&] {
+        switch (read.error().kind) {
+        case ItemFileFault::Missing:
+            return Kind::Missing;
+        case ItemFileFault::Malformed:
+            return Kind::Malformed;
+        case ItemFileFault::Unreadable:
+            break;
+        }
+        return Kind::Unreadable;
+    }();
+    return {kind, {}, read.error().detail};
+}
+
+Flat Parse(std::string_view text) {
+    return Flatten(ParseItemDocument(text));
+}
+
+Flat Read() {
+    return Flatten(ReadItemFile().records);
+}
 
 TEST(HideFlag, ReadsOnlyTrueIgnoringCaseAndSurroundingWhitespace) {
     const struct {
@@ -58,13 +92,13 @@ TEST(ItemDocument, RoundTripsNamesAndPathsUnchanged) {
         {"", "", false},
         {"quote\"s 'both'", "/a\tb", true},
     };
-    const auto parsed = ParseItemDocument(SerializeItemDocument(records));
+    const auto parsed = Parse(SerializeItemDocument(records));
     ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;
     EXPECT_EQ(parsed.records, records);
 }
 
 TEST(ItemDocument, ReadsAppElementsAtAnyDepthInDocumentOrder) {
-    const auto parsed = ParseItemDocument(R"(<?xml version="1.0"?>
+    const auto parsed = Parse(R"(<?xml version="1.0"?>
 <list>
   <app appname="first" path="/one" masked=" true "/>
   <group><deeper><app path="/two"/></deeper></group>
@@ -79,7 +113,7 @@ TEST(ItemDocument, ReadsAppElementsAtAnyDepthInDocumentOrder) {
 }
 
 TEST(ItemDocument, MalformedGivesReaderTextWithPosition) {
-    const auto parsed = ParseItemDocument("<apps>\n  <app appname=\"x\" path=\"/y\">\n</apps>");
+    const auto parsed = Parse("<apps>\n  <app appname=\"x\" path=\"/y\">\n</apps>");
     EXPECT_EQ(parsed.kind, Kind::Malformed);
     EXPECT_TRUE(parsed.records.empty());
     EXPECT_NE(parsed.error.find("line 3"), std::string::npos) << parsed.error;
@@ -94,18 +128,18 @@ TEST(ItemDocument, HostileDocumentsGiveAClearOutcome) {
     for (int i = 0; i < 200000; ++i) {
         nested += "</a>";
     }
-    const auto deepResult = ParseItemDocument(nested);
+    const auto deepResult = Parse(nested);
     ASSERT_EQ(deepResult.kind, Kind::Read);
     EXPECT_EQ(deepResult.records.at(0).path, "/deep");
 
     const std::string longValue(100000, 'x');
-    const auto longResult = ParseItemDocument("<apps><app appname=\"" + longValue + "\" path=\"/" +
-                                              longValue + "\"/></apps>");
+    const auto longResult =
+        Parse("<apps><app appname=\"" + longValue + "\" path=\"/" + longValue + "\"/></apps>");
     ASSERT_EQ(longResult.kind, Kind::Read);
     EXPECT_EQ(longResult.records.at(0).appname, longValue);
 
     // Entities of a DOCTYPE are never expanded: no billion laughs.
-    const auto entities = ParseItemDocument(R"(<?xml version="1.0"?>
+    const auto entities = Parse(R"(<?xml version="1.0"?>
 <!DOCTYPE apps [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">
 <!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;"><!ENTITY x SYSTEM "file:///etc/passwd">]>
 <apps><app appname="&c;" path="&x;"/></apps>)");
@@ -151,7 +185,7 @@ TEST(ItemDocument, TextThatIsNotXmlInUtf8IsMalformed) {
          ""},
     };
     for (const auto& c : cases) {
-        const auto parsed = ParseItemDocument(c.text);
+        const auto parsed = Parse(c.text);
         if (c.error.empty()) {
             EXPECT_EQ(parsed.kind, Kind::Read) << parsed.error;
             continue;
@@ -161,7 +195,7 @@ TEST(ItemDocument, TextThatIsNotXmlInUtf8IsMalformed) {
         EXPECT_NE(parsed.error.find(c.error), std::string::npos)
             << parsed.error << " / " << c.error;
     }
-    const auto fine = ParseItemDocument(cases[std::size(cases) - 1].text);
+    const auto fine = Parse(cases[std::size(cases) - 1].text);
     ASSERT_EQ(fine.records.size(), 1u);
     EXPECT_EQ(fine.records[0].appname, "\xe6\x97\xa5 \xc3\xa9\xf0\x9f\x98\x80");
     EXPECT_EQ(fine.records[0].path, "/\xf0\x9f\x98\x80");
@@ -181,8 +215,8 @@ TEST(ItemDocument, AFaultIsFoundWhereverItFalls) {
     for (const auto& insert : inserts) {
         for (std::size_t offset = 0; offset < 40; ++offset) {
             SCOPED_TRACE(EscapeControls(insert.text) + " at " + std::to_string(offset));
-            const auto parsed = ParseItemDocument("<apps>" + std::string(offset, 'x') +
-                                                  insert.text + std::string(40, 'y') + "</apps>");
+            const auto parsed = Parse("<apps>" + std::string(offset, 'x') + insert.text +
+                                      std::string(40, 'y') + "</apps>");
             if (!insert.malformed) {
                 EXPECT_EQ(parsed.kind, Kind::Read) << parsed.error;
                 continue;
@@ -219,7 +253,7 @@ TEST(ItemFile, NamesLoseOnlyTheCharactersXmlCannotHold) {
     }
     TempHome home;
     ASSERT_TRUE(WriteItemFile(written));
-    const auto read = ReadItemFile();
+    const auto read = Read();
     ASSERT_EQ(read.kind, Kind::Read) << read.error;
     EXPECT_EQ(read.records, expected);
 }
@@ -252,9 +286,9 @@ TEST(ItemFile, PathsThatXmlCannotHoldAreRefused) {
         if (written) {
             continue;
         }
-        EXPECT_NE(written.error().find(EscapeControls(c.path)), std::string::npos)
-            << written.error();
-        const auto read = ReadItemFile();
+        EXPECT_NE(written.error().detail.find(EscapeControls(c.path)), std::string::npos)
+            << written.error().detail;
+        const auto read = Read();
         EXPECT_EQ(read.kind, Kind::Read) << read.error;
         EXPECT_EQ(read.records, before);
     }
@@ -273,10 +307,10 @@ TEST(ItemFileLocation, FollowsXdgConfigHomeThenHome) {
 
 TEST(ItemFile, WritesThenReadsTheSameRecords) {
     TempHome home;
-    EXPECT_EQ(ReadItemFile().kind, Kind::Missing);
+    EXPECT_EQ(Read().kind, Kind::Missing);
     const std::vector<ItemRecord> records{{"A", "/a", true}, {"B & C", R"(/b\ c)", false}};
     ASSERT_TRUE(WriteItemFile(records)) << "folder ~/.config is created when missing";
-    const auto read = ReadItemFile();
+    const auto read = Read();
     ASSERT_EQ(read.kind, Kind::Read) << read.error;
     EXPECT_EQ(read.records, records);
 }
@@ -288,10 +322,10 @@ TEST(ItemFile, SecondWriteReplacesTheFirstWholeAndLeavesNoTemporaryFile) {
     const auto once = ReadFile(home.itemFile());
     ASSERT_TRUE(WriteItemFile({{"D", "/d", false}}));
     EXPECT_EQ(ReadFile(home.itemFile()), once);
-    EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"D", "/d", false}}));
+    EXPECT_EQ(Read().records, (std::vector<ItemRecord>{{"D", "/d", false}}));
 
     ASSERT_TRUE(WriteItemFile({}));
-    const auto empty = ReadItemFile();
+    const auto empty = Read();
     EXPECT_EQ(empty.kind, Kind::Read);
     EXPECT_TRUE(empty.records.empty());
 
@@ -345,7 +379,7 @@ TEST(ItemFile, ASaveKeepsTheModeAndCreatesPrivateFolders) {
         ASSERT_TRUE(WriteItemFile(kSaved));
         EXPECT_EQ(ModeOf(home.itemFile()), mode);
     }
-    EXPECT_EQ(ReadItemFile().records, kSaved);
+    EXPECT_EQ(Read().records, kSaved);
 }
 
 TEST(ItemFile, ASaveReplacesWhatASymbolicLinkLeadsTo) {
@@ -362,7 +396,7 @@ TEST(ItemFile, ASaveReplacesWhatASymbolicLinkLeadsTo) {
     ASSERT_TRUE(WriteItemFile(kSaved));
     EXPECT_EQ(std::filesystem::read_symlink(home.itemFile()), "../dotfiles/link.xql");
     EXPECT_EQ(std::filesystem::read_symlink(dotfiles / "link.xql"), "lunavel.xql");
-    EXPECT_EQ(ParseItemDocument(ReadFile(dotfiles / "lunavel.xql")).records, kSaved);
+    EXPECT_EQ(Parse(ReadFile(dotfiles / "lunavel.xql")).records, kSaved);
     EXPECT_EQ(ModeOf(dotfiles / "lunavel.xql"), 0640u);
     EXPECT_EQ(Names(dotfiles), (std::vector<std::string>{"link.xql", "lunavel.xql"}));
     EXPECT_EQ(Names(home.configHome()), std::vector<std::string>{"lunavel.xql"});
@@ -382,7 +416,8 @@ TEST(ItemFile, ASaveReplacesWhatASymbolicLinkLeadsTo) {
     std::filesystem::create_symlink("lunavel.xql", home.configHome() / "loop.xql");
     const auto looping = WriteItemFile(kSaved);
     EXPECT_FALSE(looping);
-    EXPECT_NE(looping.error().find("symbolic links"), std::string::npos) << looping.error();
+    EXPECT_NE(looping.error().detail.find("symbolic links"), std::string::npos)
+        << looping.error().detail;
 }
 
 TEST(ItemFile, ASaveRemovesWhatDeadWritersLeftBehind) {
@@ -413,13 +448,13 @@ TEST(ItemFile, WriteFailuresAreReportedNotHidden) {
     home.setEnv("XDG_CONFIG_HOME", (home.root() / "a-file").string());
     const auto inFile = WriteItemFile({{"A", "/a", false}});
     EXPECT_FALSE(inFile);
-    EXPECT_NE(inFile.error().find("a-file"), std::string::npos) << inFile.error();
+    EXPECT_NE(inFile.error().detail.find("a-file"), std::string::npos) << inFile.error().detail;
 
     home.setEnv("XDG_CONFIG_HOME", std::nullopt);
     home.setEnv("HOME", std::nullopt);
     const auto nowhere = WriteItemFile({{"A", "/a", false}});
     EXPECT_FALSE(nowhere);
-    EXPECT_NE(nowhere.error().find("HOME"), std::string::npos) << nowhere.error();
+    EXPECT_NE(nowhere.error().detail.find("HOME"), std::string::npos) << nowhere.error().detail;
 }
 
 TEST(ItemFile, ReadsEveryDocumentAsParseItemDocumentDoes) {
@@ -435,38 +470,36 @@ TEST(ItemFile, ReadsEveryDocumentAsParseItemDocumentDoes) {
     TempHome home;
     for (const auto& text : documents) {
         WriteFile(home.itemFile(), text);
-        const auto read = ReadItemFile();
-        const auto parsed = ParseItemDocument(text);
+        const auto read = Read();
+        const auto parsed = Parse(text);
         EXPECT_EQ(read.kind, parsed.kind) << text;
         EXPECT_EQ(read.records, parsed.records) << text;
         EXPECT_EQ(read.error, parsed.error) << text;
     }
-    EXPECT_NE(ReadItemFile().error.find("line 2, column 14"), std::string::npos)
-        << ReadItemFile().error;
+    EXPECT_NE(Read().error.find("line 2, column 14"), std::string::npos) << Read().error;
 }
 
 TEST(ItemFile, OutcomesOfReading) {
     TempHome home;
     WriteFile(home.itemFile(), "<apps><app path=\"/x\"></apps>");
-    const auto malformed = ReadItemFile();
+    const auto malformed = Read();
     EXPECT_EQ(malformed.kind, Kind::Malformed);
     EXPECT_FALSE(malformed.error.empty());
 
     WriteFile(home.itemFile(), "<apps/>");
-    const auto empty = ReadItemFile();
+    const auto empty = Read();
     EXPECT_EQ(empty.kind, Kind::Read);
     EXPECT_TRUE(empty.records.empty());
 
     std::filesystem::remove(home.itemFile());
     std::filesystem::create_directories(home.itemFile());
-    const auto folder = ReadItemFile();
+    const auto folder = Read();
     EXPECT_EQ(folder.kind, Kind::Unreadable);
     EXPECT_NE(folder.error.find("folder"), std::string::npos) << folder.error;
     std::filesystem::remove(home.itemFile());
 
     ASSERT_EQ(::mkfifo(home.itemFile().c_str(), 0600), 0);
-    EXPECT_EQ(ReadItemFile().kind, Kind::Unreadable)
-        << "a FIFO neither blocks nor reads as missing";
+    EXPECT_EQ(Read().kind, Kind::Unreadable) << "a FIFO neither blocks nor reads as missing";
     std::filesystem::remove(home.itemFile());
 
     // Over the size limit: refused before it is read.
@@ -475,7 +508,7 @@ TEST(ItemFile, OutcomesOfReading) {
         huge.seekp(65 * 1024 * 1024);
         huge.put('x');
     }
-    const auto tooLarge = ReadItemFile();
+    const auto tooLarge = Read();
     EXPECT_EQ(tooLarge.kind, Kind::Unreadable);
     EXPECT_NE(tooLarge.error.find("larger"), std::string::npos) << tooLarge.error;
 }

@@ -9,7 +9,7 @@ int main() {
                                                        lunavel::test::WriterList(1)};
     for (unsigned round = 0;; ++round) {
         if (const auto written = lunavel::WriteItemFile(lists[round % 2]); !written) {
-            std::cerr << written.error() << '\n';
+            std::cerr << written.error().detail << '\n';
             return 1;
         }
     }

@@ -12,9 +12,9 @@ int main(int argc, char** argv) {
     }
     const auto launched = lunavel::LaunchApplication(argv[1], lunavel::LaunchMode::Plain);
     if (!launched) {
-        std::fprintf(stderr, "%s\n", lunavel::ErrorDescription(*launched.error).c_str());
+        std::fprintf(stderr, "%s\n", launched.error().detail.c_str());
         return 1;
     }
-    std::printf("%d\n", static_cast<int>(launched.pid));
+    std::printf("%d\n", static_cast<int>(*launched));
     return 0;
 }

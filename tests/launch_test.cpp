@@ -20,7 +20,7 @@ namespace lunavel {
 namespace {
 
 using namespace lunavel::test;
-using Kind = LaunchError::Kind;
+using Kind = LaunchFault;
 
 class Launch : public ::testing::Test {
 protected:
@@ -30,11 +30,11 @@ protected:
     // Launches, waits for the program to end and gives what it recorded.
     std::string LaunchAndRead(const std::filesystem::path& item) {
         const auto launched = LaunchApplication(item, LaunchMode::Plain);
-        EXPECT_TRUE(launched) << (launched.error ? ErrorDescription(*launched.error) : "");
+        EXPECT_TRUE(launched) << launched.error().detail;
         if (!launched) {
             return {};
         }
-        EXPECT_EQ(WaitForExit(launched.pid), 0);
+        EXPECT_EQ(WaitForExit(*launched), 0);
         return ReadFile(marker());
     }
 
@@ -82,12 +82,12 @@ TEST_F(Launch, StartsDetachedInItsOwnSessionWithStdinFromDevNull) {
     WriteScript(apps() / "sleeper", "exec sleep 30");
     const auto launched = LaunchApplication(apps() / "sleeper", LaunchMode::Hidden);
     ASSERT_TRUE(launched);
-    EXPECT_EQ(::getsid(launched.pid), launched.pid);
-    EXPECT_NE(::getsid(launched.pid), ::getsid(0));
-    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(launched.pid) + "/fd/0"),
+    EXPECT_EQ(::getsid(*launched), *launched);
+    EXPECT_NE(::getsid(*launched), ::getsid(0));
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(*launched) + "/fd/0"),
               "/dev/null");
-    ::kill(launched.pid, SIGTERM);
-    WaitForExit(launched.pid);
+    ::kill(*launched, SIGTERM);
+    WaitForExit(*launched);
 }
 
 TEST_F(Launch, RefusalsNameThePathAndTheReason) {
@@ -151,8 +151,8 @@ TEST_F(Launch, RefusalsNameThePathAndTheReason) {
     for (const auto& c : cases) {
         const auto launched = LaunchApplication(c.item, LaunchMode::Plain);
         ASSERT_FALSE(launched) << c.item;
-        EXPECT_EQ(launched.error->kind, c.kind) << c.item;
-        const auto text = ErrorDescription(*launched.error);
+        EXPECT_EQ(launched.error().kind, c.kind) << c.item;
+        const auto text = launched.error().detail;
         EXPECT_NE(text.find(c.item), std::string::npos) << text;
         EXPECT_NE(text.find(c.mentions), std::string::npos) << text;
         EXPECT_FALSE(IsApplication(c.item)) << c.item;
@@ -166,9 +166,9 @@ TEST_F(Launch, ExecFailureCarriesTheSystemText) {
     WriteDesktopEntry(apps() / "garbage.desktop", (apps() / "garbage").string());
     const auto launched = LaunchApplication(apps() / "garbage.desktop", LaunchMode::Plain);
     ASSERT_FALSE(launched);
-    EXPECT_EQ(launched.error->kind, Kind::ExecFailed);
-    EXPECT_NE(ErrorDescription(*launched.error).find("Exec format error"), std::string::npos)
-        << ErrorDescription(*launched.error);
+    EXPECT_EQ(launched.error().kind, Kind::ExecFailed);
+    EXPECT_NE(launched.error().detail.find("Exec format error"), std::string::npos)
+        << launched.error().detail;
 }
 
 // A Terminal=true entry runs in the person's terminal, found as the desktops' launchers find it,
@@ -242,8 +242,8 @@ TEST_F(Launch, TerminalEntriesRunInThePersonsTerminal) {
     home_.setEnv("TERMINAL", "xterm");
     const auto launched = LaunchApplication(apps() / "vi.desktop", LaunchMode::Plain);
     ASSERT_FALSE(launched);
-    EXPECT_EQ(launched.error->kind, Kind::NoTerminal);
-    EXPECT_EQ(ErrorDescription(*launched.error),
+    EXPECT_EQ(launched.error().kind, Kind::NoTerminal);
+    EXPECT_EQ(launched.error().detail,
               "\"" + (apps() / "vi.desktop").string() +
                   "\" runs in a terminal, and no terminal program was found: name one in the "
                   "TERMINAL variable, or install one such as xterm.");
@@ -307,7 +307,7 @@ void Report(int to, const std::string& text) {
     Report(report, std::to_string(refusal == EAGAIN && !burst.empty() ? burst.front() : -1) + "\n");
     ::raise(SIGSTOP);
     const auto launched = LaunchApplication(item, LaunchMode::Plain);
-    Report(report, launched ? "started" : ErrorDescription(*launched.error));
+    Report(report, launched ? "started" : launched.error().detail);
     for (const pid_t process : burst) {
         ::kill(process, SIGKILL);
     }

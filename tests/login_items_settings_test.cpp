@@ -26,7 +26,7 @@ protected:
     std::string Opened() {
         pid_t started = -1;
         const auto opened = OpenLoginItemsSettings([&started](pid_t tool) { started = tool; });
-        EXPECT_TRUE(opened) << opened.error();
+        EXPECT_TRUE(opened) << opened.error().detail;
         EXPECT_GT(started, 0);
         if (!opened || started <= 0) {
             return {};
@@ -116,9 +116,10 @@ TEST_F(LoginItemsSettings, SaysWhyNothingCouldBeOpened) {
     home_.setEnv("XDG_CURRENT_DESKTOP", "GNOME");
     const auto nothing = OpenWithoutProgram();
     ASSERT_FALSE(nothing);
-    EXPECT_NE(nothing.error().find("xdg-open"), std::string::npos) << nothing.error();
-    EXPECT_NE(nothing.error().find((home_.configHome() / "autostart").string()), std::string::npos)
-        << nothing.error();
+    EXPECT_NE(nothing.error().detail.find("xdg-open"), std::string::npos) << nothing.error().detail;
+    EXPECT_NE(nothing.error().detail.find((home_.configHome() / "autostart").string()),
+              std::string::npos)
+        << nothing.error().detail;
     EXPECT_FALSE(std::filesystem::exists(home_.configHome() / "autostart"));
 
     Install("xdg-open");
@@ -126,12 +127,13 @@ TEST_F(LoginItemsSettings, SaysWhyNothingCouldBeOpened) {
     WriteFile(home_.configHome() / "autostart", "");
     const auto blocked = OpenWithoutProgram();
     ASSERT_FALSE(blocked);
-    EXPECT_NE(blocked.error().find("cannot be created"), std::string::npos) << blocked.error();
+    EXPECT_NE(blocked.error().detail.find("cannot be created"), std::string::npos)
+        << blocked.error().detail;
 
     home_.setEnv("HOME", std::nullopt);
     const auto homeless = OpenWithoutProgram();
     ASSERT_FALSE(homeless);
-    EXPECT_NE(homeless.error().find("HOME"), std::string::npos) << homeless.error();
+    EXPECT_NE(homeless.error().detail.find("HOME"), std::string::npos) << homeless.error().detail;
     EXPECT_FALSE(std::filesystem::exists(marker()));
 }
 

@@ -149,8 +149,8 @@ protected:
     std::vector<LoginItem> Snapshot() {
         list_ = OpenLoginItemsList();
         auto items = SnapshotLoginItems(list_);
-        EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
-        return items;
+        EXPECT_TRUE(items) << items.error().detail;
+        return items ? *items : std::vector<LoginItem>{};
     }
 
     std::vector<std::string> SnapshotNames() {
@@ -204,17 +204,17 @@ TEST_F(LoginItems, SnapshotSaysWhatKeepsItFromReadingTheWholeList) {
     // A folder that cannot be listed: a link to itself.
     std::filesystem::remove_all(desktop_.systemFolder());
     std::filesystem::create_symlink("autostart", desktop_.systemFolder());
-    list_ = OpenLoginItemsList();
-    EXPECT_TRUE(SnapshotLoginItems(list_).empty());
-    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsFolderUnreadable);
-    EXPECT_NE(list_.lastErrorDetail().find(desktop_.systemFolder().string()), std::string::npos)
-        << list_.lastErrorDetail();
+    const auto unreadable = SnapshotLoginItems(OpenLoginItemsList());
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().kind, kLoginItemsFolderUnreadable);
+    EXPECT_NE(unreadable.error().detail.find(desktop_.systemFolder().string()), std::string::npos)
+        << unreadable.error().detail;
 
     home_.setEnv("HOME", std::nullopt);
-    list_ = OpenLoginItemsList();
-    EXPECT_TRUE(SnapshotLoginItems(list_).empty());
-    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsNoUserFolder);
-    EXPECT_NE(list_.lastErrorDetail().find("HOME"), std::string::npos);
+    const auto homeless = SnapshotLoginItems(OpenLoginItemsList());
+    ASSERT_FALSE(homeless);
+    EXPECT_EQ(homeless.error().kind, kLoginItemsNoUserFolder);
+    EXPECT_NE(homeless.error().detail.find("HOME"), std::string::npos);
 }
 
 TEST_F(LoginItems, AMissingFolderHoldsNoItem) {
@@ -233,8 +233,8 @@ TEST_F(LoginItems, EntriesResolveToThemselvesAndASavedListKeepsCopiesOfTheUsersO
     std::vector<ItemRecord> records;
     for (const auto& item : Snapshot()) {
         SCOPED_TRACE(item.name);
-        const auto resolved = ResolveLoginItem(list_, item);
-        ASSERT_TRUE(resolved) << list_.lastErrorDetail();
+        const auto resolved = ResolveLoginItem(item);
+        ASSERT_TRUE(resolved) << resolved.error().detail;
         EXPECT_EQ(*resolved, item.file);
         records.push_back({item.name, EscapeStoredPath(resolved->string()), false});
     }
@@ -257,7 +257,7 @@ TEST_F(LoginItems, EntriesResolveToThemselvesAndASavedListKeepsCopiesOfTheUsersO
 TEST_F(LoginItems, DisplayNamesAreTheEntrysNameElseTheFileName) {
     Words names;
     for (const auto& item : Snapshot()) {
-        names.push_back(ApplicationDisplayName(*ResolveLoginItem(list_, item)));
+        names.push_back(ApplicationDisplayName(ResolveLoginItem(item).value()));
     }
     EXPECT_EQ(names, (Words{"Backup", "Chat", "Clock", "notes"}));
     WriteScript(home_.root() / "Documents.AppImage", "exit 0");
@@ -305,28 +305,27 @@ TEST_F(LoginItems, AnItemThatCannotBeKeptSaysWhy) {
         TempHome home;
         AutostartFixture desktop(home);
         c.arrange(home, desktop);
-        auto list = OpenLoginItemsList();
-        const auto items = SnapshotLoginItems(list);
+        const auto list = OpenLoginItemsList();
+        const auto items = SnapshotLoginItems(list).value();
         ASSERT_EQ(items.back().name, "notes.desktop");
-        const auto resolved = ResolveLoginItem(list, items.back());
+        const auto resolved = ResolveLoginItem(items.back());
         if (c.status == kLoginItemsProgramNotFound) {
-            EXPECT_EQ(resolved, std::nullopt);
-            EXPECT_EQ(LoginItemsLastError(list), c.status);
-            EXPECT_NE(list.lastErrorDetail().find(c.detail), std::string::npos)
-                << list.lastErrorDetail();
-            // A later item that resolves clears the status.
-            EXPECT_TRUE(ResolveLoginItem(list, items.front()));
-            EXPECT_EQ(LoginItemsLastError(list), kLoginItemsOk);
+            ASSERT_FALSE(resolved);
+            EXPECT_EQ(resolved.error().kind, c.status);
+            EXPECT_NE(resolved.error().detail.find(c.detail), std::string::npos)
+                << resolved.error().detail;
+            EXPECT_TRUE(ResolveLoginItem(items.front()));
             continue;
         }
-        ASSERT_TRUE(resolved) << list.lastErrorDetail();
+        ASSERT_TRUE(resolved) << resolved.error().detail;
         std::vector<ItemRecord> records{{"notes", EscapeStoredPath(resolved->string()), false}};
         const Status kept = KeepCopiesOfAutostartEntries(records);
         ASSERT_FALSE(kept);
-        EXPECT_NE(kept.error().find(c.detail), std::string::npos) << kept.error();
+        EXPECT_NE(kept.error().detail.find(c.detail), std::string::npos) << kept.error().detail;
         // Nothing is turned off that could not be kept.
-        RemoveLoginItem(list, items.back());
-        EXPECT_EQ(LoginItemsLastError(list), c.status);
+        const auto removed = RemoveLoginItem(list, items.back());
+        ASSERT_FALSE(removed);
+        EXPECT_EQ(removed.error().kind, c.status);
         EXPECT_TRUE(std::filesystem::exists(items.back().file));
     }
 }
@@ -345,8 +344,8 @@ TEST_F(LoginItems, RemovingEveryItemLeavesNoneAndLosesNothing) {
 
     for (const auto& item : before) {
         SCOPED_TRACE(item.name);
-        RemoveLoginItem(list_, item);
-        EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+        const auto removed = RemoveLoginItem(list_, item);
+        EXPECT_TRUE(removed) << removed.error().detail;
     }
 
     EXPECT_TRUE(Snapshot().empty());
@@ -373,9 +372,9 @@ TEST_F(LoginItems, RemovingAUserEntryThatMasksASystemOneHidesItInPlace) {
                         (desktop_.bin() / "backup").string() + " --hourly\nX-Mine=1\n");
     const auto items = Snapshot();
     ASSERT_EQ(items.front().file, mask);
-    RemoveLoginItem(list_, items.front());
+    const auto removed = RemoveLoginItem(list_, items.front());
 
-    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+    EXPECT_TRUE(removed) << removed.error().detail;
     EXPECT_EQ(ReadFile(mask), "[Desktop Entry]\nHidden=true\nX-Lunavel-Turned-Off=true\n"
                               "# my own\nType=Application\n"
                               "Name=Backup\nExec=" +
@@ -394,11 +393,11 @@ TEST_F(LoginItems, TurningOffALinkedUserEntryReplacesTheLinkNotTheSharedFile) {
     std::filesystem::create_symlink(shared, mask);
     const auto items = Snapshot();
     ASSERT_EQ(items.front().file, mask);
-    ASSERT_TRUE(ResolveLoginItem(list_, items.front()));
+    ASSERT_TRUE(ResolveLoginItem(items.front()));
 
-    RemoveLoginItem(list_, items.front());
+    const auto removed = RemoveLoginItem(list_, items.front());
 
-    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+    EXPECT_TRUE(removed) << removed.error().detail;
     EXPECT_EQ(ReadFile(shared), sharedText);
     EXPECT_FALSE(std::filesystem::is_symlink(mask));
     EXPECT_EQ(ReadFile(mask), "[Desktop Entry]\nHidden=true\nX-Lunavel-Turned-Off=true\n"
@@ -409,17 +408,17 @@ TEST_F(LoginItems, TurningOffALinkedUserEntryReplacesTheLinkNotTheSharedFile) {
 TEST_F(LoginItems, RemovingAUserEntryKeepsItAsItIsThenEvenUnresolved) {
     const auto items = Snapshot();
     ASSERT_EQ(items[1].name, "chat.desktop");
-    ASSERT_TRUE(ResolveLoginItem(list_, items[1]));
+    ASSERT_TRUE(ResolveLoginItem(items[1]));
     const auto chat = desktop_.userFolder() / "chat.desktop";
     WriteFile(chat, ReadFile(chat) + "Exec=" + (desktop_.bin() / "chat").string() + " --later\n");
     const auto changed = ReadFile(chat);
-    RemoveLoginItem(list_, items[1]);
-    ASSERT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+    const auto removed = RemoveLoginItem(list_, items[1]);
+    ASSERT_TRUE(removed) << removed.error().detail;
     EXPECT_EQ(ReadFile(desktop_.copiesFolder() / "chat.desktop"), changed);
 
     const auto notes = ReadFile(items[3].file);
-    RemoveLoginItem(list_, items[3]);
-    ASSERT_EQ(LoginItemsLastError(list_), kLoginItemsOk) << list_.lastErrorDetail();
+    const auto removedNotes = RemoveLoginItem(list_, items[3]);
+    ASSERT_TRUE(removedNotes) << removedNotes.error().detail;
     EXPECT_EQ(ReadFile(desktop_.copiesFolder() / "notes.desktop"), notes);
     EXPECT_FALSE(std::filesystem::exists(items[3].file));
 }
@@ -429,43 +428,44 @@ TEST_F(LoginItems, RemovingSaysWhatCouldNotBeDone) {
     // A file where the user's autostart folder should be: nothing can be written in it.
     std::filesystem::remove_all(desktop_.userFolder());
     WriteFile(desktop_.userFolder(), "not a folder");
-    RemoveLoginItem(list_, items.front());
-    EXPECT_EQ(LoginItemsLastError(list_), kLoginItemsHideFailed);
-    EXPECT_NE(list_.lastErrorDetail().find("backup.desktop"), std::string::npos)
-        << list_.lastErrorDetail();
+    const auto removed = RemoveLoginItem(list_, items.front());
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error().kind, kLoginItemsHideFailed);
+    EXPECT_NE(removed.error().detail.find("backup.desktop"), std::string::npos)
+        << removed.error().detail;
 
     home_.setEnv("HOME", std::nullopt);
-    auto homeless = OpenLoginItemsList();
-    RemoveLoginItem(homeless, items.front());
-    EXPECT_EQ(LoginItemsLastError(homeless), kLoginItemsNoUserFolder);
+    const auto homeless = RemoveLoginItem(OpenLoginItemsList(), items.front());
+    ASSERT_FALSE(homeless);
+    EXPECT_EQ(homeless.error().kind, kLoginItemsNoUserFolder);
 }
 
 TEST_F(LoginItems, InsertingTheLauncherWritesItsEntryWhichIsNeverListed) {
     const auto launcher = home_.root() / "build" / "lnvlauncher";
     WriteScript(launcher, "exit 0");
-    auto list = OpenLoginItemsList();
-    InsertLoginItem(list, "Launch LNVLauncher", launcher);
-    ASSERT_EQ(LoginItemsLastError(list), kLoginItemsOk) << list.lastErrorDetail();
+    const auto list = OpenLoginItemsList();
+    const auto inserted = InsertLoginItem(list, "Launch LNVLauncher", launcher);
+    ASSERT_TRUE(inserted) << inserted.error().detail;
     const auto entry = desktop_.userFolder() / "lnvlauncher.desktop";
     // With its program as TryExec: left behind by a removed package, it starts nothing.
     EXPECT_EQ(ReadFile(entry), "[Desktop Entry]\nType=Application\nTryExec=" + launcher.string() +
                                    "\nName=Launch LNVLauncher\nExec=\"" + launcher.string() +
                                    "\"\nIcon=lunavel\n");
     const auto planned = PlanLaunch(entry);
-    ASSERT_FALSE(planned.error);
-    EXPECT_EQ(planned.plan.argv, Words{launcher.string()});
+    ASSERT_TRUE(planned);
+    EXPECT_EQ(planned->argv, Words{launcher.string()});
     EXPECT_EQ(SnapshotNames(), ExpectedNames());
 
     // An installed entry gives its program by full path, whatever PATH holds at login.
     const auto installed = home_.root() / "usr-share" / "applications" / "LNVLauncher.desktop";
     WriteDesktopEntry(installed, "lnvlauncher", "Path=/tmp\n");
     home_.setEnv("PATH", launcher.parent_path().string());
-    InsertLoginItem(list, "Launch LNVLauncher", installed);
-    ASSERT_EQ(LoginItemsLastError(list), kLoginItemsOk) << list.lastErrorDetail();
-    const auto again = PlanLaunch(entry);
-    ASSERT_FALSE(again.error);
-    EXPECT_EQ(again.plan.argv, Words{launcher.string()});
-    EXPECT_EQ(again.plan.workingFolder, "/tmp");
+    const auto again = InsertLoginItem(list, "Launch LNVLauncher", installed);
+    ASSERT_TRUE(again) << again.error().detail;
+    const auto replanned = PlanLaunch(entry);
+    ASSERT_TRUE(replanned);
+    EXPECT_EQ(replanned->argv, Words{launcher.string()});
+    EXPECT_EQ(replanned->workingFolder, "/tmp");
 }
 
 struct InsertCase {
@@ -509,10 +509,10 @@ TEST_F(LoginItems, InsertingGivesADistinctStatusForEachCause) {
         SCOPED_TRACE(c.what);
         TempHome home;
         const auto file = c.arrange(home);
-        auto list = OpenLoginItemsList();
-        InsertLoginItem(list, "Launch LNVLauncher", file);
-        EXPECT_EQ(LoginItemsLastError(list), c.status) << list.lastErrorDetail();
-        EXPECT_FALSE(list.lastErrorDetail().empty());
+        const auto inserted = InsertLoginItem(OpenLoginItemsList(), "Launch LNVLauncher", file);
+        ASSERT_FALSE(inserted);
+        EXPECT_EQ(inserted.error().kind, c.status) << inserted.error().detail;
+        EXPECT_FALSE(inserted.error().detail.empty());
         EXPECT_FALSE(
             std::filesystem::exists(home.configHome() / "autostart" / "lnvlauncher.desktop"));
     }

@@ -321,7 +321,7 @@ protected:
         return stored;
     }
 
-    static std::vector<ItemRecord> SavedItems() { return ReadItemFile().records; }
+    static std::vector<ItemRecord> SavedItems() { return ReadItemFile().records.value(); }
 
     TempHome home_;
     XSession session_;

@@ -302,7 +302,7 @@ TEST_F(MainWindowOnScreen, RowsAreDraggedAndMovedWithTheKeyboard) {
                               QStringLiteral(" click 1"))
                                  .split(u' ')));
     ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange(); }, 5000));
-    EXPECT_EQ(ReadItemFile().records,
+    EXPECT_EQ(ReadItemFile().records.value(),
               (std::vector<ItemRecord>{{"A", "/a", false}, {"C", "/c", true}, {"B", "/b", false}}));
 }
 
@@ -334,7 +334,7 @@ TEST_F(MainWindowOnScreen, TheKeyboardAloneRemovesARowInBothLanguages) {
         ASSERT_TRUE(QTest::qWaitFor([] { return RowNames() == QStringLiteral("B"); }, 5000))
             << RowNames().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange(); }, 5000));
-        EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"B", "/b", false}}));
+        EXPECT_EQ(ReadItemFile().records.value(), (std::vector<ItemRecord>{{"B", "/b", false}}));
     }
 }
 

@@ -90,9 +90,9 @@ protected:
 
     // The wizard's entry for the launcher, read by systemd's generator as the manager starts.
     void RegisterLauncher() {
-        auto list = OpenLoginItemsList();
-        InsertLoginItem(list, "Lunavel: open my applications", LUNAVEL_LNVLAUNCHER);
-        ASSERT_EQ(list.lastError(), kLoginItemsOk) << list.lastErrorDetail();
+        const auto inserted = InsertLoginItem(OpenLoginItemsList(), "Lunavel: open my applications",
+                                              LUNAVEL_LNVLAUNCHER);
+        ASSERT_TRUE(inserted) << inserted.error().detail;
     }
 
     void StartManager() {
@@ -247,8 +247,8 @@ TEST_F(SessionScopes, AnUnreachableOrSilentBusLeavesTheProgramsWhereTheyAre) {
     // The answer comes once the scope's job is queued; the move follows.
     WaitUntil([stays] { return CgroupOf(stays).find("/app-lunavel-") != std::string::npos; },
               std::chrono::seconds(5));
-    const auto text =
-        (answered ? std::string("answered") : answered.error()) + "\n" + ScopeOf(stays) + "\n";
+    const auto text = (answered ? std::string("answered") : answered.error().detail) + "\n" +
+                      ScopeOf(stays) + "\n";
     [[maybe_unused]] const auto written = ::write(report, text.data(), text.size());
     ::kill(stays, SIGKILL);
     WaitForExit(stays);

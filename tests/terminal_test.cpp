@@ -40,7 +40,7 @@ TEST(RealTerminal, RunsATerminalEntrysCommandOnATerminal) {
     ASSERT_TRUE(WriteItemFile({{"show", entry.string(), false}}));
     // Else the launcher would wait for a person to dismiss its message.
     const auto planned = PlanLaunch(entry);
-    ASSERT_FALSE(planned.error) << ErrorDescription(*planned.error);
+    ASSERT_TRUE(planned) << planned.error().detail;
 
     const struct {
         const char* what;
@@ -54,9 +54,9 @@ TEST(RealTerminal, RunsATerminalEntrysCommandOnATerminal) {
         {"a double click",
          [&entry] {
              const auto launched = LaunchApplication(entry, LaunchMode::Plain);
-             ASSERT_TRUE(launched) << ErrorDescription(*launched.error);
+             ASSERT_TRUE(launched) << launched.error().detail;
              // The terminal closes once the command ends.
-             EXPECT_EQ(WaitForExit(launched.pid), 0);
+             EXPECT_EQ(WaitForExit(*launched), 0);
          }},
     };
     for (const auto& c : cases) {

@@ -70,18 +70,25 @@ void ExpectBothLanguages(const std::vector<TextCase>& cases) {
     }
 }
 
-LaunchError ErrorOf(LaunchError::Kind kind, std::string detail = {}, std::string reason = {}) {
-    return {kind, "/opt/tool.desktop", std::move(detail), std::move(reason)};
+struct RefusalCase {
+    LaunchFault fault;
+    std::string detail;
+    std::string reason;
+};
+
+RefusalCase ErrorOf(LaunchFault fault, std::string detail = {}, std::string reason = {}) {
+    return {fault, std::move(detail), std::move(reason)};
 }
 
-std::string Describe(LaunchError error) {
-    const auto text = ErrorDescription(error);
+std::string Describe(const RefusalCase& refusal) {
+    const auto text =
+        LaunchRefusal(refusal.fault, "/opt/tool.desktop", refusal.detail, refusal.reason).detail;
     EXPECT_NE(text.find("\"/opt/tool.desktop\""), std::string::npos) << text;
     return text;
 }
 
 TEST(BackendTexts, EveryLaunchErrorHasAFrenchForm) {
-    using enum LaunchError::Kind;
+    using enum LaunchFault;
     std::vector<TextCase> cases;
     for (const auto& error :
          {ErrorOf(NotFound), ErrorOf(Unreadable, "/opt"), ErrorOf(NotApplication, "/opt"),
@@ -91,7 +98,7 @@ TEST(BackendTexts, EveryLaunchErrorHasAFrenchForm) {
           ErrorOf(ExecFailed, "/bin/tool", "/x"), ErrorOf(IsLauncher), ErrorOf(NoTerminal)}) {
         cases.push_back({"a launch error", [error] { return Describe(error); }});
     }
-    cases.push_back({"no path", [] { return ErrorDescription({EmptyPath, "", {}, {}}); }});
+    cases.push_back({"no path", [] { return LaunchRefusal(EmptyPath, "").detail; }});
     ExpectBothLanguages(cases);
 }
 
@@ -109,7 +116,7 @@ protected:
 
     static std::string Refusal(const std::filesystem::path& item) {
         const auto planned = PlanLaunch(item);
-        return planned.error ? ErrorDescription(*planned.error) : "launchable";
+        return planned ? "launchable" : planned.error().detail;
     }
 
     TempHome home_;
@@ -129,16 +136,17 @@ TEST_F(BackendDetails, LaunchRefusalsAndItemFileFaultsHaveAFrenchForm) {
         {"an unknown code", EntryRefusal("unknown", "Type=Application\nExec=tool %z\n")},
         {"a file as folder", EntryRefusal("path", "Type=Application\nExec=sh\nPath=/bin/sh\n")},
         {"no program", EntryRefusal("program", "Type=Application\nExec=not-installed-tool\n")},
-        {"a broken document", [] { return ParseItemDocument("<apps><app></apps>").error; }},
-        {"a byte not UTF-8", [] { return ParseItemDocument("<apps>\xff</apps>").error; }},
-        {"a forbidden reference", [] { return ParseItemDocument("<a>&#0;</a>").error; }},
-        {"a bad reference", [] { return ParseItemDocument("<a>&#xZ;</a>").error; }},
-        {"a forbidden character", [] { return ParseItemDocument("<a>\x01</a>").error; }},
+        {"a broken document",
+         [] { return ParseItemDocument("<apps><app></apps>").error().detail; }},
+        {"a byte not UTF-8", [] { return ParseItemDocument("<apps>\xff</apps>").error().detail; }},
+        {"a forbidden reference", [] { return ParseItemDocument("<a>&#0;</a>").error().detail; }},
+        {"a bad reference", [] { return ParseItemDocument("<a>&#xZ;</a>").error().detail; }},
+        {"a forbidden character", [] { return ParseItemDocument("<a>\x01</a>").error().detail; }},
         {"too large", [&] { return ReadWholeFile(apps() / "link.desktop", 4).error; }},
         {"an unreadable list",
          [&] {
              std::filesystem::create_directories(home_.itemFile());
-             return ReadItemFile().error;
+             return ReadItemFile().records.error().detail;
          }},
     });
 }
@@ -146,14 +154,14 @@ TEST_F(BackendDetails, LaunchRefusalsAndItemFileFaultsHaveAFrenchForm) {
 TEST_F(BackendDetails, LoginItemsDetailsHaveAFrenchForm) {
     const auto user = home_.configHome() / "autostart";
     WriteDesktopEntry(user / "tool.desktop", "sh");
-    const auto detailOf = [](const std::function<void(LoginItemsList&)>& operation) {
-        return [operation] {
-            auto list = OpenLoginItemsList();
-            operation(list);
-            EXPECT_NE(list.lastError(), kLoginItemsOk);
-            return list.lastErrorDetail();
+    const auto detailOf =
+        [](const std::function<LoginItemsResult<>(const LoginItemsList&)>& operation) {
+            return [operation] {
+                const auto done = operation(OpenLoginItemsList());
+                EXPECT_FALSE(done);
+                return done ? std::string() : done.error().detail;
+            };
         };
-    };
     // The text made while the variable has that value.
     const auto with = [this](const char* name, const std::optional<std::string>& value,
                              const std::function<std::string()>& make) {
@@ -167,32 +175,38 @@ TEST_F(BackendDetails, LoginItemsDetailsHaveAFrenchForm) {
         };
     };
     ExpectBothLanguages({
-        {"nothing to insert",
-         detailOf([&](LoginItemsList& list) { InsertLoginItem(list, "x", apps() / "gone"); })},
+        {"nothing to insert", detailOf([&](const LoginItemsList& list) {
+             return InsertLoginItem(list, "x", apps() / "gone");
+         })},
         {"not an application to insert",
-         detailOf([&](LoginItemsList& list) { InsertLoginItem(list, "x", user); })},
-        {"an entry gone before it is turned off", detailOf([&](LoginItemsList& list) {
-             RemoveLoginItem(list, {"gone.desktop", user / "gone.desktop"});
+         detailOf([&](const LoginItemsList& list) { return InsertLoginItem(list, "x", user); })},
+        {"an entry gone before it is turned off", detailOf([&](const LoginItemsList& list) {
+             return RemoveLoginItem(list, {"gone.desktop", user / "gone.desktop"});
          })},
         {"a backslash in the copies' folder",
          with("XDG_DATA_HOME", (home_.root() / "data\\home").string(),
-              detailOf([&](LoginItemsList& list) {
-                  RemoveLoginItem(list, {"tool.desktop", user / "tool.desktop"});
+              detailOf([&](const LoginItemsList& list) {
+                  return RemoveLoginItem(list, {"tool.desktop", user / "tool.desktop"});
               }))},
-        {"no autostart folder", with("HOME", std::nullopt, detailOf([](LoginItemsList& list) {
-                                         SnapshotLoginItems(list);
-                                     }))},
+        {"no autostart folder", with("HOME", std::nullopt,
+                                     [] {
+                                         const auto snapshot =
+                                             SnapshotLoginItems(OpenLoginItemsList());
+                                         EXPECT_FALSE(snapshot);
+                                         return snapshot ? std::string() : snapshot.error().detail;
+                                     })},
         {"no folder for copies",
-         with("HOME", std::nullopt, detailOf([&](LoginItemsList& list) {
-                  RemoveLoginItem(list, {"tool.desktop", user / "tool.desktop"});
+         with("HOME", std::nullopt, detailOf([&](const LoginItemsList& list) {
+                  return RemoveLoginItem(list, {"tool.desktop", user / "tool.desktop"});
               }))},
         {"no autostart folder to give back to",
-         with("HOME", std::nullopt, [] { return GiveBackToDesktop().error(); })},
+         with("HOME", std::nullopt, [] { return GiveBackToDesktop().error().detail; })},
         {"no autostart folder to open",
-         with("HOME", std::nullopt, [] { return OpenLoginItemsSettings([](pid_t) {}).error(); })},
+         with("HOME", std::nullopt,
+              [] { return OpenLoginItemsSettings([](pid_t) {}).error().detail; })},
         {"nothing to show the autostart folder",
          with("PATH", (home_.root() / "empty").string(),
-              [] { return OpenLoginItemsSettings([](pid_t) {}).error(); })},
+              [] { return OpenLoginItemsSettings([](pid_t) {}).error().detail; })},
     });
 }
 
@@ -207,12 +221,12 @@ TEST(SystemReasons, FollowTheMessagesLocale) {
     const TempHome home;
     WriteFile(home.configHome() / "autostart", "a file, not a folder");
     WriteScript(home.root() / "tool", "exit 0");
-    auto list = OpenLoginItemsList();
-    InsertLoginItem(list, "tool", home.root() / "tool");
-    EXPECT_EQ(list.lastError(), kLoginItemsWriteFailed);
-    EXPECT_TRUE(ReadsAs(French, list.lastErrorDetail()));
-    EXPECT_NE(list.lastErrorDetail().find(" : N'est pas un dossier."), std::string::npos)
-        << list.lastErrorDetail();
+    const auto inserted = InsertLoginItem(OpenLoginItemsList(), "tool", home.root() / "tool");
+    ASSERT_FALSE(inserted);
+    EXPECT_EQ(inserted.error().kind, kLoginItemsWriteFailed);
+    EXPECT_TRUE(ReadsAs(French, inserted.error().detail));
+    EXPECT_NE(inserted.error().detail.find(" : N'est pas un dossier."), std::string::npos)
+        << inserted.error().detail;
 }
 
 } // namespace

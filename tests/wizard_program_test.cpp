@@ -169,15 +169,15 @@ TEST_F(WizardProgram, TheFourStepsClickedHandTheDesktopsStartupApplicationsToThe
     expectedAfter.insert("lnvlauncher.desktop");
     EXPECT_EQ(StartedByTheSession(home_.root() / "units-after"), expectedAfter);
     EXPECT_EQ(Contents(components), componentsBefore);
-    EXPECT_EQ(ReadItemFile().records.size(), AutostartFixture::Expected().size());
+    EXPECT_EQ(ReadItemFile().records.value().size(), AutostartFixture::Expected().size());
     EXPECT_EQ(NextLogin(scratch()), before);
 
     // The next login: the session starts the launcher's entry, without a display to show errors on
     // so that any error is printed instead.
     home_.setEnv("DISPLAY", std::nullopt);
     const auto planned = PlanLaunch(launcherEntry);
-    ASSERT_FALSE(planned.error) << ErrorDescription(*planned.error);
-    const auto run = RunProgram(planned.plan.argv);
+    ASSERT_TRUE(planned) << planned.error().detail;
+    const auto run = RunProgram(planned->argv);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     std::vector<AutostartFixture::Started> expected;
@@ -206,7 +206,7 @@ TEST_F(WizardProgram, TheKeyboardAloneTakesEveryStepAndFinishes) {
                    .status != 0;
     }));
     EXPECT_EQ(NextLogin(scratch()), before);
-    EXPECT_EQ(ReadItemFile().records.size(), AutostartFixture::Expected().size());
+    EXPECT_EQ(ReadItemFile().records.value().size(), AutostartFixture::Expected().size());
 }
 
 class WizardKilled : public WizardProgram, public ::testing::WithParamInterface<int> {};

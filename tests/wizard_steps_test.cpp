@@ -64,9 +64,8 @@ protected:
     }
 
     std::vector<std::string> Listed() {
-        auto list = OpenLoginItemsList();
         std::vector<std::string> names;
-        for (const auto& item : SnapshotLoginItems(list)) {
+        for (const auto& item : SnapshotLoginItems(OpenLoginItemsList()).value()) {
             names.push_back(item.name);
         }
         return names;
@@ -104,7 +103,7 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
         EXPECT_EQ(item.checkState(kHideColumn), Qt::Unchecked);
     }
     EXPECT_TRUE(App::Instance().SavedChange()) << "filling the list is no edit";
-    EXPECT_EQ(ReadItemFile().records, (std::vector<ItemRecord>{{"Old", "/old", true}}));
+    EXPECT_EQ(ReadItemFile().records.value(), (std::vector<ItemRecord>{{"Old", "/old", true}}));
     EXPECT_FALSE(std::filesystem::exists(desktop_.copiesFolder())) << "nothing kept before a save";
 
     // The person hides one and removes another in the main window before saving.
@@ -115,7 +114,7 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
     auto saved = ImportedRecords(true);
     saved[1].masked = true;
     saved.pop_back();
-    EXPECT_EQ(ReadItemFile().records, saved);
+    EXPECT_EQ(ReadItemFile().records.value(), saved);
     EXPECT_EQ(ItemRecordsFromRows(List()), saved);
     EXPECT_FALSE(App::Instance().SavedChange()) << "the wizard's save leaves the flag alone";
     EXPECT_EQ(CheckTakeover(), TakeoverState::Unfinished);
@@ -127,13 +126,13 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
     FindControl<QPushButton>(Window1::Instance(), QStringLiteral("Btn_SaveItems"))->click();
     EXPECT_FALSE(none.wait(std::chrono::milliseconds(300)));
     saved[0].masked = true;
-    EXPECT_EQ(ReadItemFile().records, saved);
+    EXPECT_EQ(ReadItemFile().records.value(), saved);
 
     ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
     EXPECT_EQ(State(), "+++. | Btn_DeleteItems | Btn_DeleteItems" + kBlack);
     const auto planned = PlanLaunch(launcherEntry());
-    ASSERT_FALSE(planned.error) << ErrorDescription(*planned.error);
-    EXPECT_EQ(planned.plan.argv, std::vector<std::string>{(bin() / "lnvlauncher").string()});
+    ASSERT_TRUE(planned) << planned.error().detail;
+    EXPECT_EQ(planned->argv, std::vector<std::string>{(bin() / "lnvlauncher").string()});
     // A name that the person reads in the session's startup list, and Lunavel's icon.
     EXPECT_NE(ReadFile(launcherEntry()).find("Name=Lunavel : ouvrir mes applications\n"),
               std::string::npos);
@@ -155,7 +154,7 @@ TEST_F(WizardSteps, StoredPathsEscapeSpaces) {
     const QString stored = StoredPathOfRow(*List().topLevelItem(1));
     EXPECT_EQ(stored.toStdString(),
               home_.root().string() + "/My\\ Data/lunavel/autostart/chat.desktop");
-    EXPECT_EQ(ReadItemFile().records[1].path, stored.toStdString());
+    EXPECT_EQ(ReadItemFile().records.value()[1].path, stored.toStdString());
 }
 
 // One message for each reason, naming every entry it concerns.
@@ -217,9 +216,9 @@ TEST_F(WizardSteps, AnItemWhosePathHoldsAControlCharacterIsReportedNotImportedAn
     auto saved = ImportedRecords(true);
     saved.insert(saved.begin() + 2,
                  {"Colour[0m", (desktop_.copiesFolder() / "colour.desktop").string(), false});
-    const auto read = ReadItemFile();
-    ASSERT_EQ(read.kind, ItemFileOutcome::Kind::Read) << read.error;
-    EXPECT_EQ(read.records, saved);
+    const auto read = ReadItemFile().records;
+    ASSERT_TRUE(read) << read.error().detail;
+    EXPECT_EQ(*read, saved);
 
     ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
     ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
@@ -290,7 +289,7 @@ TEST_F(WizardSteps, AnItemFileThatCannotBeWrittenFailsTheSaveUntilItCan) {
     std::filesystem::remove(home_.itemFile());
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
     EXPECT_EQ(State(), "++.. | Btn_AddItems | Btn_AddItems" + kBlack);
-    EXPECT_EQ(ReadItemFile().records, ImportedRecords(true));
+    EXPECT_EQ(ReadItemFile().records.value(), ImportedRecords(true));
 }
 
 TEST_F(WizardSteps, ATurnOffThatFailsSaysWhyKeepsWhatWasDoneAndGoesOnWhenPressedAgain) {
@@ -403,12 +402,12 @@ TEST_F(Wizard, NothingToImportWritesAnEmptyItemFileUnlessThereIsOneAndLeadsToThe
             ASSERT_EQ(answer.answered().size(), 1);
             EXPECT_EQ(answer.answered().front().texts, QStringList(QString::fromUtf8(c.message)));
             EXPECT_EQ(State(), "+... | Btn_AddItems | Btn_AddItems | #808080 #808080");
-            const auto read = ReadItemFile();
-            EXPECT_EQ(read.kind, ItemFileOutcome::Kind::Read);
+            const auto read = ReadItemFile().records;
+            ASSERT_TRUE(read);
             const std::vector<ItemRecord> expected =
                 listExists ? std::vector<ItemRecord>{{"Old", "/old", false}}
                            : std::vector<ItemRecord>{};
-            EXPECT_EQ(read.records, expected);
+            EXPECT_EQ(*read, expected);
         }
     }
 }

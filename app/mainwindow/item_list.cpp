@@ -153,7 +153,7 @@ Status WriteItemRows(QTreeWidget& list, KnownItemFile& file) {
             kNameColumn, kStoredPathRole,
             QString::fromStdString(records[static_cast<std::size_t>(index)].path));
     }
-    return Status::Ok();
+    return {};
 }
 
 QString StoredPathOfRow(const QTreeWidgetItem& row) {

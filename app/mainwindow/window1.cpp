@@ -239,9 +239,9 @@ Window1::Weighing Window1::Weigh(const std::filesystem::path& file, QSet<QString
     if (listed.contains(identity)) {
         return {Candidate::Listed, Shown(file)};
     }
-    if (const auto refusal = PlanLaunch(file).error) {
+    if (const auto planned = PlanLaunch(file); !planned) {
         return {Candidate::NotApplication,
-                QString::fromStdString(EscapeControls(ErrorDescription(*refusal)))};
+                QString::fromStdString(EscapeControls(planned.error().detail))};
     }
     listed.insert(identity);
     return {Candidate::Application, {}};
@@ -321,35 +321,38 @@ void Window1::ListBox1_DoublePressed() {
         UnescapeStoredPath(StoredPathOfRow(*selected.constFirst()).toStdString());
     const LaunchResult launched = LaunchApplication(path, LaunchMode::Plain);
     if (launched) {
-        App::Instance().ReapWhenEnded(launched.pid);
+        App::Instance().ReapWhenEnded(*launched);
         return;
     }
-    const auto kind = launched.error->kind;
-    if (kind == LaunchError::Kind::NotFound || kind == LaunchError::Kind::EmptyPath) {
+    const auto fault = launched.error().kind;
+    if (fault == LaunchFault::NotFound || fault == LaunchFault::EmptyPath) {
         ShowMessage(tr("Application not found!"), QString::fromStdString(path));
         return;
     }
     ShowMessage(tr("The application could not be opened."),
-                QString::fromStdString(ErrorDescription(*launched.error)));
+                QString::fromStdString(launched.error().detail));
 }
 
 Status Window1::SaveItems() {
     return App::Instance().Document().Save();
 }
 
-SaveOutcome Window1::SaveItemsAskingFirst() {
+Result<SaveEnd> Window1::SaveItemsAskingFirst() {
     if (App::Instance().Document().File().ChangedElsewhere()) {
         switch (AskAboutOutsideChange()) {
         case OutsideChange::Reload:
-            return {ReloadItems() ? SaveOutcome::Kind::Reloaded : SaveOutcome::Kind::Kept, {}};
+            return ReloadItems() ? SaveEnd::Reloaded : SaveEnd::Kept;
         case OutsideChange::Cancel:
-            return {SaveOutcome::Kind::Kept, {}};
+            return SaveEnd::Kept;
         case OutsideChange::Overwrite:
             break;
         }
     }
     const Status saved = SaveItems();
-    return saved ? SaveOutcome{} : SaveOutcome{SaveOutcome::Kind::Failed, saved.error()};
+    if (!saved) {
+        return saved.error();
+    }
+    return SaveEnd::Saved;
 }
 
 // Cancel is the default: a reflexive Return throws away neither the edits nor the other change.
@@ -376,14 +379,13 @@ Window1::OutsideChange Window1::AskAboutOutsideChange() {
 // A file that cannot be read gives no list to show: the edits are better kept than replaced by
 // nothing.
 bool Window1::ReloadItems() {
-    const ItemFileOutcome outcome = ReadItemFile();
-    using Kind = ItemFileOutcome::Kind;
-    if (outcome.kind == Kind::Malformed || outcome.kind == Kind::Unreadable) {
+    const ItemFileRead read = ReadItemFile();
+    if (!read.records && !read.missing()) {
         ShowMessage(tr("The list could not be reloaded; your changes stay unsaved."),
-                    QString::fromStdString(outcome.error));
+                    QString::fromStdString(read.records.error().detail));
         return false;
     }
-    App::Instance().Document().ShowRead(outcome);
+    App::Instance().Document().ShowRead(read);
     if (listBox1_->topLevelItemCount() == 0) {
         bevelButton2_->setEnabled(false);
     }
@@ -392,10 +394,10 @@ bool Window1::ReloadItems() {
 }
 
 void Window1::Btn_SaveItems_Pressed() {
-    const SaveOutcome saved = SaveItemsAskingFirst();
-    if (saved.kind == SaveOutcome::Kind::Failed) {
+    const Result<SaveEnd> saved = SaveItemsAskingFirst();
+    if (!saved) {
         ShowMessage(tr("The items could not be saved to the file lunavel.xql."),
-                    QString::fromStdString(saved.error));
+                    QString::fromStdString(saved.error().detail));
     }
 }
 

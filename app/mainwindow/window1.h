@@ -17,17 +17,11 @@ namespace lunavel {
 
 class ItemListBox;
 
-// How a save that the person asked for ended.
-struct SaveOutcome {
-    enum class Kind {
-        Saved,
-        Failed,   // error says why
-        Reloaded, // the rows are the item file's again, the edits dropped as the person chose
-        Kept,     // nothing written: the edits stay unsaved
-    };
-
-    Kind kind = Kind::Saved;
-    std::string error;
+// How a save that the person asked for ended, when it did not fail.
+enum class SaveEnd {
+    Saved,
+    Reloaded, // the rows are the item file's again, the edits dropped as the person chose
+    Kept,     // nothing written: the edits stay unsaved
 };
 
 // The main window: the list of items opened at login. One for the run.
@@ -65,7 +59,7 @@ public:
     // The save of the Save button and of the quit question: when another program changed the
     // item file since Lunavel last read or wrote it, the person first chooses to reload it, to
     // overwrite it or to keep the edits unsaved.
-    SaveOutcome SaveItemsAskingFirst();
+    Result<SaveEnd> SaveItemsAskingFirst();
 
 protected:
     // Closing the main window ends the program, after the quit confirmation.

@@ -226,28 +226,26 @@ void Window2::Btn_AddItems_Pressed() {
 // holds already; an application that is listed already is not listed twice.
 StepResult Window2::ImportLoginItems() {
     QTreeWidget& list = document_.Rows();
-    LoginItemsList loginItems = OpenLoginItemsList();
-    const std::vector<LoginItem> snapshot = SnapshotLoginItems(loginItems);
+    const auto snapshot = SnapshotLoginItems(OpenLoginItemsList());
     // Half a list read is not an empty one: the steps after would lose what was not read.
-    if (LoginItemsLastError(loginItems) > 0) {
-        ShowMessage(ReadErrorText(), loginItems.lastErrorDetail());
+    if (!snapshot) {
+        ShowMessage(ReadErrorText(), snapshot.error().detail);
         return StepResult::Failure;
     }
     QSet<QString> listed = ListedIdentities(list);
     QList<ItemRow> rows;
     using Refusals = std::pair<QString, QStringList>;
     std::vector<Refusals> unresolved;
-    for (const LoginItem& item : snapshot) {
-        const auto file = ResolveLoginItem(loginItems, item);
+    for (const LoginItem& item : *snapshot) {
+        const auto file = ResolveLoginItem(item);
         if (!file) {
             // One message for each reason, naming every entry it concerns.
-            const QString reason = ImportRefusalText(LoginItemsLastError(loginItems));
+            const QString reason = ImportRefusalText(file.error().kind);
             auto group = std::ranges::find(unresolved, reason, &Refusals::first);
             if (group == unresolved.end()) {
                 group = unresolved.insert(unresolved.end(), {reason, {}});
             }
-            group->second.append(
-                QString::fromStdString(EscapeControls(loginItems.lastErrorDetail())));
+            group->second.append(QString::fromStdString(EscapeControls(file.error().detail)));
             continue;
         }
         ItemRow row = RowForImportedItem(*file);
@@ -269,14 +267,14 @@ StepResult Window2::ImportLoginItems() {
                 QMessageBox::Information);
     // Without an item file the launcher would stop at every login to ask for the setup; a list
     // that exists already is the person's, and stays as it is.
-    const ItemFileOutcome existing = ReadItemFile();
-    if (existing.kind == ItemFileOutcome::Kind::Unreadable) {
-        ShowMessage(SaveErrorText(), existing.error);
+    const ItemFileRead existing = ReadItemFile();
+    if (!existing.records && existing.records.error().kind == ItemFileFault::Unreadable) {
+        ShowMessage(SaveErrorText(), existing.records.error().detail);
         return StepResult::Failure;
     }
-    if (existing.kind == ItemFileOutcome::Kind::Missing) {
+    if (existing.missing()) {
         if (const Status written = WriteList(); !written) {
-            ShowMessage(SaveErrorText(), written.error());
+            ShowMessage(SaveErrorText(), written.error().detail);
             return StepResult::Failure;
         }
     }
@@ -296,7 +294,7 @@ StepResult Window2::SaveItems() {
         saved = WriteList();
     }
     if (!saved) {
-        ShowMessage(SaveErrorText(), saved.error());
+        ShowMessage(SaveErrorText(), saved.error().detail);
         return StepResult::Failure;
     }
     return StepResult::Success;
@@ -322,13 +320,13 @@ Status Window2::WriteList() {
 
 // Only the applications of the saved list are turned off: any other keeps starting as before.
 StepResult Window2::DeleteLoginItems() {
-    const ItemFileOutcome saved = ReadItemFile();
-    if (saved.kind != ItemFileOutcome::Kind::Read) {
-        ShowMessage(TurnOffErrorText(), saved.error);
+    const ItemRecords saved = ReadItemFile().records;
+    if (!saved) {
+        ShowMessage(TurnOffErrorText(), saved.error().detail);
         return StepResult::Failure;
     }
     std::vector<std::filesystem::path> items;
-    for (const ItemRecord& record : saved.records) {
+    for (const ItemRecord& record : *saved) {
         items.emplace_back(UnescapeStoredPath(record.path));
     }
     desktopChanged_ = true;
@@ -337,7 +335,7 @@ StepResult Window2::DeleteLoginItems() {
         turnedOff = CompleteTakeover();
     }
     if (!turnedOff) {
-        ShowMessage(TurnOffErrorText(), turnedOff.error());
+        ShowMessage(TurnOffErrorText(), turnedOff.error().detail);
         return StepResult::Failure;
     }
     return StepResult::Success;
@@ -345,19 +343,19 @@ StepResult Window2::DeleteLoginItems() {
 
 StepResult Window2::AddLauncher() {
     desktopChanged_ = true;
-    const LauncherRegistration registered = RegisterLauncher();
-    if (registered.status > 0) {
+    const auto registered = RegisterLauncher();
+    if (!registered) {
         ShowMessage(tr("Error %1\nCheck that the LNVLauncher module is present "
                        "(LNVLauncher.desktop in an applications folder, or the "
                        "lnvlauncher program beside lunavel)")
-                        .arg(static_cast<int>(registered.status)),
-                    registered.detail.toStdString());
+                        .arg(LoginItemsLastError(registered)),
+                    registered.error().detail);
         return StepResult::Failure;
     }
     // Without anything to turn off, the takeover is complete once the launcher is in place.
     if (turnOffSkipped_) {
         if (const Status completed = CompleteTakeover(); !completed) {
-            ShowMessage(SaveErrorText(), completed.error());
+            ShowMessage(SaveErrorText(), completed.error().detail);
             return StepResult::Failure;
         }
     }
@@ -379,7 +377,7 @@ Status Window2::UndoSteps() {
     }
     itemFileBefore_.reset();
     RemoveImportedRows();
-    return Status::Ok();
+    return {};
 }
 
 void Window2::RemoveImportedRows() {
@@ -421,7 +419,7 @@ void Window2::closeEvent(QCloseEvent* event) {
         if (const Status undone = UndoSteps(); !undone) {
             ShowMessage(tr("The setup could not be undone completely. The wizard stays "
                            "open so that you can try again."),
-                        undone.error());
+                        undone.error().detail);
             event->ignore();
             return;
         }

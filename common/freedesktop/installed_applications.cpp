@@ -59,7 +59,7 @@ bool MenuShows(const std::string& id, const std::filesystem::path& path, const D
                const AutostartContext& context) {
     const AutostartVerdict verdict = EvaluateAutostartEntry(id, entry, context);
     return (verdict == AutostartVerdict::Listed || verdict == AutostartVerdict::Disabled) &&
-           !PlanDesktopEntry(path, entry).error;
+           PlanDesktopEntry(path, entry).ok();
 }
 
 } // namespace

@@ -32,8 +32,8 @@ ItemIconSource DesktopEntryIcon(const std::filesystem::path& entry) {
     }
     const DesktopEntry parsed = DesktopEntry::Parse(contents.text);
     // An entry whose program is not installed starts nothing, as if it were gone.
-    const auto refused = PlanDesktopEntry(entry, parsed).error;
-    if (refused && refused->kind == LaunchError::Kind::ProgramNotFound) {
+    const auto planned = PlanDesktopEntry(entry, parsed);
+    if (!planned && planned.error().kind == LaunchFault::ProgramNotFound) {
         return {Kind::Missing, {}};
     }
     auto name = parsed.string("Icon");

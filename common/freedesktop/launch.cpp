@@ -31,135 +31,132 @@ bool IsExecutableFile(const std::filesystem::path& file) {
            ::access(file.c_str(), X_OK) == 0;
 }
 
-LaunchError Error(LaunchError::Kind kind, const std::filesystem::path& item,
-                  std::string detail = {}, std::string reason = {}) {
-    return {kind, item.string(), std::move(detail), std::move(reason)};
-}
-
 // A path with a slash that is not absolute would name another file in every working folder.
 bool IsRelativePath(std::string_view path) {
     return !path.empty() && path.front() != '/' && path.find('/') != std::string_view::npos;
 }
 
-// Why the item cannot be used at all, or nothing when a file is there to look at.
-std::optional<LaunchError> CheckItemFile(const std::filesystem::path& item) {
+// Why the item cannot be used at all, or success when a file is there to look at.
+Result<void, LaunchFault> CheckItemFile(const std::filesystem::path& item) {
     if (item.empty()) {
-        return Error(LaunchError::Kind::EmptyPath, item);
+        return LaunchRefusal(LaunchFault::EmptyPath, item);
     }
     if (item.is_relative()) {
-        return Error(LaunchError::Kind::RelativePath, item);
+        return LaunchRefusal(LaunchFault::RelativePath, item);
     }
     struct stat info {};
     if (::stat(item.c_str(), &info) != 0) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
-        return Error(missing ? LaunchError::Kind::NotFound : LaunchError::Kind::Unreadable, item,
-                     missing ? std::string{} : ErrnoText(errno));
+        return LaunchRefusal(missing ? LaunchFault::NotFound : LaunchFault::Unreadable, item,
+                             missing ? std::string{} : ErrnoText(errno));
     }
     if (!S_ISREG(info.st_mode)) {
-        return Error(LaunchError::Kind::NotApplication, item,
-                     S_ISDIR(info.st_mode) ? Localized({"it is a folder", "c'est un dossier"})
-                                           : Localized({"it is not a regular file",
-                                                        "ce n'est pas un fichier ordinaire"}));
+        return LaunchRefusal(
+            LaunchFault::NotApplication, item,
+            S_ISDIR(info.st_mode)
+                ? Localized({"it is a folder", "c'est un dossier"})
+                : Localized({"it is not a regular file", "ce n'est pas un fichier ordinaire"}));
     }
-    return std::nullopt;
+    return {};
 }
 
-// Why the entry is no application that can start, or nothing when it is one.
-std::optional<LaunchError> CheckApplicationEntry(const std::filesystem::path& item,
-                                                 const DesktopEntry& entry) {
+// Why the entry is no application that can start, or success when it is one.
+Result<void, LaunchFault> CheckApplicationEntry(const std::filesystem::path& item,
+                                                const DesktopEntry& entry) {
     if (!entry.hasGroup()) {
-        return Error(
-            LaunchError::Kind::NotApplication, item,
+        return LaunchRefusal(
+            LaunchFault::NotApplication, item,
             Localized({"it has no [Desktop Entry] group", "il n'a pas de groupe [Desktop Entry]"}));
     }
     if (entry.string("Type") != "Application") {
-        return Error(LaunchError::Kind::NotApplication, item,
-                     Localized({"its Type is not Application", "son Type n'est pas Application"}));
+        return LaunchRefusal(
+            LaunchFault::NotApplication, item,
+            Localized({"its Type is not Application", "son Type n'est pas Application"}));
     }
     if (entry.string("Exec").empty()) {
-        return Error(LaunchError::Kind::NotApplication, item,
-                     Localized({"it has no Exec line", "il n'a pas de ligne Exec"}));
+        return LaunchRefusal(LaunchFault::NotApplication, item,
+                             Localized({"it has no Exec line", "il n'a pas de ligne Exec"}));
     }
     const auto tryExec = entry.string("TryExec");
     if (IsRelativePath(tryExec)) {
-        return Error(LaunchError::Kind::RelativePath, item, tryExec);
+        return LaunchRefusal(LaunchFault::RelativePath, item, tryExec);
     }
     if (!tryExec.empty() && !FindProgram(tryExec)) {
-        return Error(LaunchError::Kind::ProgramNotFound, item, tryExec);
+        return LaunchRefusal(LaunchFault::ProgramNotFound, item, tryExec);
     }
-    return std::nullopt;
+    return {};
 }
 
-// Why the entry's Path cannot be the program's working folder, or nothing when it can.
-std::optional<LaunchError> CheckWorkingFolder(const std::filesystem::path& item,
-                                              const std::string& folder) {
+// Why the entry's Path cannot be the program's working folder, or success when it can.
+Result<void, LaunchFault> CheckWorkingFolder(const std::filesystem::path& item,
+                                             const std::string& folder) {
     if (folder.front() != '/') {
-        return Error(LaunchError::Kind::RelativePath, item, folder);
+        return LaunchRefusal(LaunchFault::RelativePath, item, folder);
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
-        return Error(LaunchError::Kind::WorkingFolder, item, folder,
-                     missing ? std::string{} : ErrnoText(errno));
+        return LaunchRefusal(LaunchFault::WorkingFolder, item, folder,
+                             missing ? std::string{} : ErrnoText(errno));
     }
     if (!S_ISDIR(info.st_mode)) {
-        return Error(LaunchError::Kind::WorkingFolder, item, folder,
-                     Localized({"it is not a folder", "ce n'est pas un dossier"}));
+        return LaunchRefusal(LaunchFault::WorkingFolder, item, folder,
+                             Localized({"it is not a folder", "ce n'est pas un dossier"}));
     }
     if (::access(folder.c_str(), X_OK) != 0) {
-        return Error(LaunchError::Kind::WorkingFolder, item, folder, ErrnoText(errno));
+        return LaunchRefusal(LaunchFault::WorkingFolder, item, folder, ErrnoText(errno));
     }
-    return std::nullopt;
+    return {};
 }
 
 // Terminal=true: the person's terminal runs the entry's command, given as words, never as a line.
 PlannedLaunch InTerminal(const std::filesystem::path& item, LaunchPlan plan) {
     const auto terminal = FindTerminal();
     if (!terminal) {
-        return {{}, Error(LaunchError::Kind::NoTerminal, item)};
+        return LaunchRefusal(LaunchFault::NoTerminal, item);
     }
     auto argv = TerminalWords(*terminal);
     argv.insert(argv.end(), plan.argv.begin(), plan.argv.end());
-    return {{*terminal, std::move(argv), std::move(plan.workingFolder), {}}, std::nullopt};
+    return LaunchPlan{*terminal, std::move(argv), std::move(plan.workingFolder), {}};
 }
 
 } // namespace
 
 PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item, const DesktopEntry& entry) {
-    if (auto unusable = CheckApplicationEntry(item, entry)) {
-        return {{}, unusable};
+    if (auto usable = CheckApplicationEntry(item, entry); !usable) {
+        return usable.error();
     }
     const auto split = SplitExecLine(entry.string("Exec"));
     if (!split.error.empty()) {
-        return {{}, Error(LaunchError::Kind::InvalidExec, item, split.error)};
+        return LaunchRefusal(LaunchFault::InvalidExec, item, split.error);
     }
     auto command =
         ExpandFieldCodes(split.words, {entry.string("Name"), entry.string("Icon"), item.string()});
     if (!command.error.empty()) {
-        return {{}, Error(LaunchError::Kind::InvalidExec, item, command.error)};
+        return LaunchRefusal(LaunchFault::InvalidExec, item, command.error);
     }
     const auto folder = entry.string("Path");
     if (!folder.empty()) {
-        if (auto unusable = CheckWorkingFolder(item, folder)) {
-            return {{}, unusable};
+        if (auto usable = CheckWorkingFolder(item, folder); !usable) {
+            return usable.error();
         }
     }
     // A relative program path counts from the working folder, where the program will start;
     // without one it would count from wherever the launcher runs.
     const auto& name = command.argv.front();
     if (IsRelativePath(name) && folder.empty()) {
-        return {{}, Error(LaunchError::Kind::RelativePath, item, name)};
+        return LaunchRefusal(LaunchFault::RelativePath, item, name);
     }
     const auto program =
         FindProgram(IsRelativePath(name) ? (std::filesystem::path(folder) / name).string() : name);
     if (!program) {
-        return {{}, Error(LaunchError::Kind::ProgramNotFound, item, command.argv.front())};
+        return LaunchRefusal(LaunchFault::ProgramNotFound, item, command.argv.front());
     }
     LaunchPlan plan{*program, std::move(command.argv), folder, {}};
     if (entry.boolean("Terminal", false)) {
         return InTerminal(item, std::move(plan));
     }
-    return {std::move(plan), std::nullopt};
+    return plan;
 }
 
 namespace {
@@ -167,16 +164,16 @@ namespace {
 PlannedLaunch PlanDesktopEntryFile(const std::filesystem::path& item) {
     const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
     if (contents.kind != FileContents::Kind::Ok) {
-        return {{}, Error(LaunchError::Kind::Unreadable, item, contents.error)};
+        return LaunchRefusal(LaunchFault::Unreadable, item, contents.error);
     }
     return PlanDesktopEntry(item, DesktopEntry::Parse(contents.text));
 }
 
 PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
     if (::access(item.c_str(), X_OK) != 0) {
-        return {{}, Error(LaunchError::Kind::NotExecutable, item)};
+        return LaunchRefusal(LaunchFault::NotExecutable, item);
     }
-    return {{item, {item.string()}, {}, {}}, std::nullopt};
+    return LaunchPlan{item, {item.string()}, {}, {}};
 }
 
 // The caller's environment with the plan's variables set over it.
@@ -236,8 +233,8 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
 }
 
 PlannedLaunch PlanLaunch(const std::filesystem::path& item) {
-    if (auto unusable = CheckItemFile(item)) {
-        return {{}, unusable};
+    if (auto usable = CheckItemFile(item); !usable) {
+        return usable.error();
     }
     return IsDesktopEntryPath(item) ? PlanDesktopEntryFile(item) : PlanExecutable(item);
 }
@@ -253,10 +250,10 @@ LaunchResult StartPlannedLaunch(const LaunchPlan& plan, const std::string& item)
         SpawnWhenProcessesAllow(pid, plan.program.c_str(), actions.get(), attributes.get(),
                                 argv.data(), environment.empty() ? environ : environment.data());
     if (error != 0) {
-        return {-1, Error(LaunchError::Kind::ExecFailed, item, plan.program.string(),
-                          ErrnoText(error))};
+        return LaunchRefusal(LaunchFault::ExecFailed, item, plan.program.string(),
+                             ErrnoText(error));
     }
-    return {pid, std::nullopt};
+    return pid;
 }
 
 LaunchBatch::LaunchBatch() : scopes_(std::make_unique<ProgramScopes>()) {}
@@ -274,9 +271,9 @@ LaunchResult LaunchBatch::Start(const LaunchPlan& plan, const std::filesystem::p
         return launched;
     }
     if (mode == LaunchMode::Hidden && hider_) {
-        hider_->hideWindowsOf(launched.pid);
+        hider_->hideWindowsOf(*launched);
     }
-    scopes_->Place(launched.pid, item, name);
+    scopes_->Place(*launched, item, name);
     return launched;
 }
 
@@ -285,7 +282,7 @@ Status LaunchBatch::Finish() {
     if (!placed) {
         // For the journal, which keeps a session's standard error; no person is asked to act.
         std::fprintf(stderr, "%s: programs left in this unit, not in scopes of their own: %s\n",
-                     program_invocation_short_name, EscapeControls(placed.error()).c_str());
+                     program_invocation_short_name, EscapeControls(placed.error().detail).c_str());
     }
     return placed;
 }
@@ -293,14 +290,14 @@ Status LaunchBatch::Finish() {
 LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mode,
                                const std::filesystem::path& windowHider) {
     auto planned = PlanLaunch(item);
-    if (planned.error) {
-        return {-1, planned.error};
+    if (!planned) {
+        return planned.error();
     }
     LaunchBatch batch;
     if (!windowHider.empty()) {
         batch.UseWindowHider(windowHider);
     }
-    auto launched = batch.Start(planned.plan, item, ApplicationDisplayName(item), mode);
+    auto launched = batch.Start(*planned, item, ApplicationDisplayName(item), mode);
     if (launched) {
         batch.Finish();
     }
@@ -308,61 +305,71 @@ LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mod
 }
 
 bool IsApplication(const std::filesystem::path& item) {
-    return !PlanLaunch(item).error;
+    return PlanLaunch(item).ok();
 }
 
-std::string ErrorDescription(const LaunchError& error) {
-    const auto item = "\"" + error.path + "\"";
+namespace {
+
+std::string RefusalText(LaunchFault fault, const std::filesystem::path& path,
+                        const std::string& detail, const std::string& reason) {
+    const auto item = "\"" + path.string() + "\"";
     const auto say = [&](const LocalizedText& text) {
-        return Localized(text, {item, error.detail, error.reason});
+        return Localized(text, {item, detail, reason});
     };
-    switch (error.kind) {
-    case LaunchError::Kind::EmptyPath:
+    switch (fault) {
+    case LaunchFault::EmptyPath:
         return say({"The item has no path; add the application again.",
                     "L'élément n'a pas de chemin ; ajoutez de nouveau l'application."});
-    case LaunchError::Kind::NotFound:
+    case LaunchFault::NotFound:
         return say({"%1 does not exist; it may have been moved or uninstalled.",
                     "%1 n'existe pas ; il a peut-être été déplacé ou désinstallé."});
-    case LaunchError::Kind::Unreadable:
+    case LaunchFault::Unreadable:
         return say({"%1 cannot be read: %2.", "%1 ne peut pas être lu : %2."});
-    case LaunchError::Kind::NotApplication:
+    case LaunchFault::NotApplication:
         return say({"%1 is not an application: %2.", "%1 n'est pas une application : %2."});
-    case LaunchError::Kind::NotExecutable:
+    case LaunchFault::NotExecutable:
         return say({"%1 is not executable: it lacks the permission to run.",
                     "%1 n'est pas exécutable : il n'a pas la permission de s'exécuter."});
-    case LaunchError::Kind::InvalidExec:
+    case LaunchFault::InvalidExec:
         return say({"%1 has an invalid Exec line: %2.", "%1 a une ligne Exec invalide : %2."});
-    case LaunchError::Kind::ProgramNotFound:
+    case LaunchFault::ProgramNotFound:
         return say({"%1 needs the program \"%2\", which is not installed.",
                     "%1 a besoin du programme \"%2\", qui n'est pas installé."});
-    case LaunchError::Kind::WorkingFolder:
-        return error.reason.empty()
+    case LaunchFault::WorkingFolder:
+        return reason.empty()
                    ? say({"%1 starts in the folder \"%2\", which does not exist.",
                           "%1 démarre dans le dossier \"%2\", qui n'existe pas."})
                    : say({"%1 starts in the folder \"%2\", which cannot be used: %3.",
                           "%1 démarre dans le dossier \"%2\", qui est inutilisable : %3."});
-    case LaunchError::Kind::RelativePath:
-        return error.detail.empty()
+    case LaunchFault::RelativePath:
+        return detail.empty()
                    ? say({"%1 is not an absolute path; add the application again.",
                           "%1 n'est pas un chemin absolu ; ajoutez de nouveau l'application."})
                    : say({"%1 names \"%2\", which is not an absolute path; only absolute paths "
                           "are used.",
                           "%1 désigne \"%2\", qui n'est pas un chemin absolu ; seuls les chemins "
                           "absolus sont utilisés."});
-    case LaunchError::Kind::ExecFailed:
+    case LaunchFault::ExecFailed:
         return say({"%1 could not be started: %2: %3.", "%1 n'a pas pu être démarré : %2 : %3."});
-    case LaunchError::Kind::NoTerminal:
+    case LaunchFault::NoTerminal:
         return say({"%1 runs in a terminal, and no terminal program was found: name one in the "
                     "TERMINAL variable, or install one such as xterm.",
                     "%1 s'exécute dans un terminal, et aucun programme de terminal n'a été "
                     "trouvé : indiquez-en un dans la variable TERMINAL, ou installez-en un, comme "
                     "xterm."});
-    case LaunchError::Kind::IsLauncher:
+    case LaunchFault::IsLauncher:
         return say(
             {"%1 is Lunavel's own launcher; it is not started again.",
              "%1 est le lanceur de Lunavel lui-même ; il n'est pas lancé une seconde fois."});
     }
     return say({"%1 could not be opened.", "%1 n'a pas pu être ouvert."});
+}
+
+} // namespace
+
+LaunchError LaunchRefusal(LaunchFault fault, const std::filesystem::path& item,
+                          const std::string& detail, const std::string& reason) {
+    return {fault, RefusalText(fault, item, detail, reason)};
 }
 
 } // namespace lunavel

@@ -35,12 +35,12 @@ Status AddFolder(const std::filesystem::path& folder, AutostartFiles& files) {
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
     if (!entries) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            return Status::Ok();
+            return {};
         }
-        return Status::Failure(Localized({"The autostart folder %1 cannot be read: %2.",
-                                          "Le dossier de démarrage automatique %1 ne peut pas "
-                                          "être lu : %2."},
-                                         {DoubleQuoted(folder), ErrnoText(errno)}));
+        return Failure(Localized({"The autostart folder %1 cannot be read: %2.",
+                                  "Le dossier de démarrage automatique %1 ne peut pas "
+                                  "être lu : %2."},
+                                 {DoubleQuoted(folder), ErrnoText(errno)}));
     }
     while (const dirent* entry = ::readdir(entries.get())) {
         const std::string_view name(entry->d_name);
@@ -48,7 +48,7 @@ Status AddFolder(const std::filesystem::path& folder, AutostartFiles& files) {
             files.try_emplace(std::string(name), folder / name);
         }
     }
-    return Status::Ok();
+    return {};
 }
 
 bool IsRegularFile(const std::filesystem::path& path) {
@@ -70,88 +70,90 @@ bool HasSystemEntry(const LoginItemsList::Source& source, const std::string& nam
     return false;
 }
 
-bool Fail(LoginItemsList& list, LoginItemsStatus status, std::string detail) {
-    list.setOutcome(status, std::move(detail));
-    return false;
+using LoginItemsError = Error<LoginItemsStatus>;
+
+LoginItemsResult<> HasUserFolder(const LoginItemsList& list) {
+    if (list.source().userFolder) {
+        return {};
+    }
+    return LoginItemsError{kLoginItemsNoUserFolder, Localized(kNoAutostartFolderText)};
 }
 
-bool HasUserFolder(LoginItemsList& list) {
-    return list.source().userFolder ||
-           Fail(list, kLoginItemsNoUserFolder, Localized(kNoAutostartFolderText));
-}
-
-std::optional<std::string> ReadEntryText(LoginItemsList& list, const std::filesystem::path& file) {
+LoginItemsResult<std::string> ReadEntryText(const std::filesystem::path& file) {
     auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
     switch (contents.kind) {
     case FileContents::Kind::Ok:
         return std::move(contents.text);
     case FileContents::Kind::Missing:
-        Fail(list, kLoginItemsEntryUnreadable,
-             Localized({"%1 does not exist any more.", "%1 n'existe plus."}, {DoubleQuoted(file)}));
-        return std::nullopt;
+        return LoginItemsError{
+            kLoginItemsEntryUnreadable,
+            Localized({"%1 does not exist any more.", "%1 n'existe plus."}, {DoubleQuoted(file)})};
     case FileContents::Kind::Failed:
         break;
     }
-    Fail(list, kLoginItemsEntryUnreadable,
-         Localized({"%1 cannot be read: %2.", "%1 ne peut pas être lu : %2."},
-                   {DoubleQuoted(file), contents.error}));
-    return std::nullopt;
+    return LoginItemsError{kLoginItemsEntryUnreadable,
+                           Localized({"%1 cannot be read: %2.", "%1 ne peut pas être lu : %2."},
+                                     {DoubleQuoted(file), contents.error})};
 }
 
-std::optional<std::filesystem::path> CopyPath(LoginItemsList& list, const LoginItem& item) {
+LoginItemsResult<std::filesystem::path> CopyPath(const LoginItemsList& list,
+                                                 const LoginItem& item) {
     const auto& dataHome = list.source().dataHome;
     if (!dataHome) {
-        Fail(list, kLoginItemsNoDataFolder,
-             Localized({"There is no folder to keep %1 in: neither XDG_DATA_HOME nor HOME is set.",
-                        "Il n'y a aucun dossier où garder %1 : ni XDG_DATA_HOME ni HOME n'est "
-                        "défini."},
-                       {DoubleQuoted(item.file)}));
-        return std::nullopt;
+        return LoginItemsError{
+            kLoginItemsNoDataFolder,
+            Localized({"There is no folder to keep %1 in: neither XDG_DATA_HOME nor HOME is set.",
+                       "Il n'y a aucun dossier où garder %1 : ni XDG_DATA_HOME ni HOME n'est "
+                       "défini."},
+                      {DoubleQuoted(item.file)})};
     }
     return *dataHome / "lunavel" / "autostart" / item.name;
 }
 
-bool IsStorable(LoginItemsList& list, const std::filesystem::path& path) {
+LoginItemsResult<> CheckStorable(const std::filesystem::path& path) {
     switch (FindPathFault(path.string())) {
     case PathFault::None:
-        return true;
+        return {};
     case PathFault::Backslash:
-        return Fail(list, kLoginItemsPathNotStorable,
-                    Localized({"%1 holds a backslash, which Lunavel's list cannot keep.",
-                               "%1 contient une barre oblique inverse, que la liste de Lunavel "
-                               "ne peut pas garder."},
-                              {DoubleQuoted(path)}));
+        return LoginItemsError{kLoginItemsPathNotStorable,
+                               Localized({"%1 holds a backslash, which Lunavel's list cannot keep.",
+                                          "%1 contient une barre oblique inverse, que la liste de "
+                                          "Lunavel ne peut pas garder."},
+                                         {DoubleQuoted(path)})};
     case PathFault::NonXmlCharacter:
         break;
     }
-    return Fail(list, kLoginItemsPathCharacterNotStorable,
-                Localized({"%1 holds a character that Lunavel's list cannot keep, such as a "
-                           "control character.",
-                           "%1 contient un caractère que la liste de Lunavel ne peut pas garder, "
-                           "comme un caractère de contrôle."},
-                          {DoubleQuoted(path)}));
+    return LoginItemsError{
+        kLoginItemsPathCharacterNotStorable,
+        Localized({"%1 holds a character that Lunavel's list cannot keep, such as a control "
+                   "character.",
+                   "%1 contient un caractère que la liste de Lunavel ne peut pas garder, comme un "
+                   "caractère de contrôle."},
+                  {DoubleQuoted(path)})};
 }
 
 // The user's entry as it is now, kept under the data folder and on disk before anything relies on
 // it: what it runs outlives its removal.
-std::optional<std::filesystem::path> PreserveUserEntry(LoginItemsList& list,
-                                                       const LoginItem& item) {
-    const auto copy = CopyPath(list, item);
-    if (!copy || !IsStorable(list, *copy)) {
-        return std::nullopt;
+LoginItemsResult<std::filesystem::path> PreserveUserEntry(const LoginItemsList& list,
+                                                          const LoginItem& item) {
+    auto copy = CopyPath(list, item);
+    if (!copy) {
+        return copy;
     }
-    const auto text = ReadEntryText(list, item.file);
+    if (auto storable = CheckStorable(*copy); !storable) {
+        return storable.error();
+    }
+    const auto text = ReadEntryText(item.file);
     if (!text) {
-        return std::nullopt;
+        return text.error();
     }
     // Never through a link at the copy's name: the copy is Lunavel's own file.
     if (const auto written = ReplaceFileAtomically(*copy, *text, Flush::ToDisk, Links::Replace);
         !written) {
-        Fail(list, kLoginItemsCopyFailed,
-             Localized({"A copy of %1 cannot be kept: %2.",
-                        "Une copie de %1 ne peut pas être gardée : %2."},
-                       {DoubleQuoted(item.file), written.error()}));
-        return std::nullopt;
+        return LoginItemsError{kLoginItemsCopyFailed,
+                               Localized({"A copy of %1 cannot be kept: %2.",
+                                          "Une copie de %1 ne peut pas être gardée : %2."},
+                                         {DoubleQuoted(item.file), written.error().detail})};
     }
     return copy;
 }
@@ -161,64 +163,65 @@ std::string TurnedOffText(std::string_view text) {
 }
 
 // Writes `to` as `from` with Hidden=true, everything else kept.
-void WriteHidden(LoginItemsList& list, const std::filesystem::path& from,
-                 const std::filesystem::path& to) {
-    const auto text = ReadEntryText(list, from);
+LoginItemsResult<> WriteHidden(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const auto text = ReadEntryText(from);
     if (!text) {
-        return;
+        return text.error();
     }
     // A user's entry may be a link to an application's own entry, which menus and other users
     // read: the link is replaced, never what it leads to.
     if (const auto written =
             ReplaceFileAtomically(to, TurnedOffText(*text), Flush::ToDisk, Links::Replace);
         !written) {
-        Fail(list, kLoginItemsHideFailed,
-             Localized({"%1 cannot be written to turn the entry off: %2.",
-                        "%1 ne peut pas être écrit pour désactiver l'entrée : %2."},
-                       {DoubleQuoted(to), written.error()}));
-        return;
+        return LoginItemsError{kLoginItemsHideFailed,
+                               Localized({"%1 cannot be written to turn the entry off: %2.",
+                                          "%1 ne peut pas être écrit pour désactiver l'entrée : "
+                                          "%2."},
+                                         {DoubleQuoted(to), written.error().detail})};
     }
-    list.setOutcome(kLoginItemsOk);
+    return {};
 }
 
-bool Recorded(LoginItemsList& list, TurnedOff how, const LoginItem& item) {
-    const auto recorded = RecordTurnedOff(list.source(), how, item.name);
-    return recorded || Fail(list, kLoginItemsRecordFailed,
-                            Localized({"What turns %1 off cannot be recorded: %2.",
-                                       "Ce qui désactive %1 ne peut pas être enregistré : %2."},
-                                      {DoubleQuoted(item.file), recorded.error()}));
+LoginItemsResult<> Record(const LoginItemsList& list, TurnedOff how, const LoginItem& item) {
+    if (const auto recorded = RecordTurnedOff(list.source(), how, item.name); !recorded) {
+        return LoginItemsError{kLoginItemsRecordFailed,
+                               Localized({"What turns %1 off cannot be recorded: %2.",
+                                          "Ce qui désactive %1 ne peut pas être enregistré : %2."},
+                                         {DoubleQuoted(item.file), recorded.error().detail})};
+    }
+    return {};
 }
 
-void RemoveUserEntry(LoginItemsList& list, const LoginItem& item) {
-    if (!PreserveUserEntry(list, item)) {
-        return;
+LoginItemsResult<> RemoveUserEntry(const LoginItemsList& list, const LoginItem& item) {
+    if (const auto preserved = PreserveUserEntry(list, item); !preserved) {
+        return preserved.error();
     }
     // Deleting it would let a system entry of the same name start again.
     if (HasSystemEntry(list.source(), item.name)) {
-        if (Recorded(list, TurnedOff::HiddenInPlace, item)) {
-            WriteHidden(list, item.file, item.file);
+        if (auto recorded = Record(list, TurnedOff::HiddenInPlace, item); !recorded) {
+            return recorded;
         }
-        return;
+        return WriteHidden(item.file, item.file);
     }
-    if (!Recorded(list, TurnedOff::Deleted, item)) {
-        return;
+    if (auto recorded = Record(list, TurnedOff::Deleted, item); !recorded) {
+        return recorded;
     }
     if (::unlink(item.file.c_str()) != 0 && errno != ENOENT) {
-        Fail(list, kLoginItemsDeleteFailed,
-             Localized({"%1 cannot be deleted: %2.", "%1 ne peut pas être supprimé : %2."},
-                       {DoubleQuoted(item.file), ErrnoText(errno)}));
-        return;
+        return LoginItemsError{
+            kLoginItemsDeleteFailed,
+            Localized({"%1 cannot be deleted: %2.", "%1 ne peut pas être supprimé : %2."},
+                      {DoubleQuoted(item.file), ErrnoText(errno)})};
     }
-    list.setOutcome(kLoginItemsOk);
+    return {};
 }
 
-void HideSystemEntry(LoginItemsList& list, const LoginItem& item) {
+LoginItemsResult<> HideSystemEntry(const LoginItemsList& list, const LoginItem& item) {
     const auto userFile = *list.source().userFolder / item.name;
-    if (!Recorded(list, TurnedOff::Masked, item)) {
-        return;
+    if (auto recorded = Record(list, TurnedOff::Masked, item); !recorded) {
+        return recorded;
     }
     // A user entry of that name, made since the snapshot, is what the desktop reads now.
-    WriteHidden(list, IsRegularFile(userFile) ? userFile : item.file, userFile);
+    return WriteHidden(IsRegularFile(userFile) ? userFile : item.file, userFile);
 }
 
 } // namespace
@@ -235,7 +238,7 @@ Status ListAutostartFiles(const LoginItemsList::Source& source, AutostartFiles& 
             return added;
         }
     }
-    return Status::Ok();
+    return {};
 }
 
 LoginItemsList OpenLoginItemsList() {
@@ -250,14 +253,13 @@ LoginItemsList OpenLoginItemsList() {
     return LoginItemsList(std::move(source));
 }
 
-std::vector<LoginItem> SnapshotLoginItems(LoginItemsList& list) {
-    if (!HasUserFolder(list)) {
-        return {};
+LoginItemsResult<std::vector<LoginItem>> SnapshotLoginItems(const LoginItemsList& list) {
+    if (auto folder = HasUserFolder(list); !folder) {
+        return folder.error();
     }
     AutostartFiles files;
     if (const auto listed = ListAutostartFiles(list.source(), files); !listed) {
-        Fail(list, kLoginItemsFolderUnreadable, listed.error());
-        return {};
+        return LoginItemsError{kLoginItemsFolderUnreadable, listed.error().detail};
     }
     const AutostartContext context{CurrentDesktops(), TryExecInstalled};
     std::vector<LoginItem> items;
@@ -270,72 +272,60 @@ std::vector<LoginItem> SnapshotLoginItems(LoginItemsList& list) {
             items.push_back({name, file});
         }
     }
-    list.setOutcome(kLoginItemsOk);
     return items;
 }
 
-std::optional<std::filesystem::path> ResolveLoginItem(LoginItemsList& list, const LoginItem& item) {
+LoginItemsResult<std::filesystem::path> ResolveLoginItem(const LoginItem& item) {
     const auto planned = PlanLaunch(item.file);
-    if (planned.error) {
-        const auto kind = planned.error->kind;
-        const bool unreadable =
-            kind == LaunchError::Kind::NotFound || kind == LaunchError::Kind::Unreadable;
-        Fail(list, unreadable ? kLoginItemsEntryUnreadable : kLoginItemsProgramNotFound,
-             ErrorDescription(*planned.error));
-        return std::nullopt;
+    if (!planned) {
+        const auto fault = planned.error().kind;
+        const bool unreadable = fault == LaunchFault::NotFound || fault == LaunchFault::Unreadable;
+        return LoginItemsError{unreadable ? kLoginItemsEntryUnreadable : kLoginItemsProgramNotFound,
+                               planned.error().detail};
     }
-    if (!IsStorable(list, item.file)) {
-        return std::nullopt;
+    if (auto storable = CheckStorable(item.file); !storable) {
+        return storable.error();
     }
-    list.setOutcome(kLoginItemsOk);
     return item.file;
 }
 
-void RemoveLoginItem(LoginItemsList& list, const LoginItem& item) {
-    if (!HasUserFolder(list)) {
-        return;
+LoginItemsResult<> RemoveLoginItem(const LoginItemsList& list, const LoginItem& item) {
+    if (auto folder = HasUserFolder(list); !folder) {
+        return folder;
     }
-    if (IsUserEntry(list.source(), item)) {
-        RemoveUserEntry(list, item);
-    } else {
-        HideSystemEntry(list, item);
-    }
+    return IsUserEntry(list.source(), item) ? RemoveUserEntry(list, item)
+                                            : HideSystemEntry(list, item);
 }
 
-void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
-                     const std::filesystem::path& file) {
-    if (!HasUserFolder(list)) {
-        return;
+LoginItemsResult<> InsertLoginItem(const LoginItemsList& list, const std::string& displayName,
+                                   const std::filesystem::path& file) {
+    if (auto folder = HasUserFolder(list); !folder) {
+        return folder;
     }
     std::error_code ignored;
     if (!std::filesystem::exists(file, ignored)) {
-        Fail(list, kLoginItemsFileMissing,
-             Localized({"%1 does not exist.", "%1 n'existe pas."}, {DoubleQuoted(file)}));
-        return;
+        return LoginItemsError{
+            kLoginItemsFileMissing,
+            Localized({"%1 does not exist.", "%1 n'existe pas."}, {DoubleQuoted(file)})};
     }
     const auto planned = PlanLaunch(file);
-    if (planned.error) {
-        Fail(list, kLoginItemsNotApplication, ErrorDescription(*planned.error));
-        return;
+    if (!planned) {
+        return LoginItemsError{kLoginItemsNotApplication, planned.error().detail};
     }
     // The program by its full path: the session's PATH at login may differ from this one's.
-    auto argv = planned.plan.argv;
-    argv.front() = planned.plan.program.string();
+    auto argv = planned->argv;
+    argv.front() = planned->program.string();
     const auto entry = *list.source().userFolder / kLauncherAutostartName;
     const auto written = ReplaceFileAtomically(
-        entry, LauncherAutostartText(displayName, argv, planned.plan.workingFolder), Flush::ToDisk,
+        entry, LauncherAutostartText(displayName, argv, planned->workingFolder), Flush::ToDisk,
         Links::Replace);
     if (!written) {
-        Fail(list, kLoginItemsWriteFailed,
-             Localized({"%1 cannot be written: %2.", "%1 ne peut pas être écrit : %2."},
-                       {DoubleQuoted(entry), written.error()}));
-        return;
+        return LoginItemsError{
+            kLoginItemsWriteFailed,
+            Localized({"%1 cannot be written: %2.", "%1 ne peut pas être écrit : %2."},
+                      {DoubleQuoted(entry), written.error().detail})};
     }
-    list.setOutcome(kLoginItemsOk);
-}
-
-LoginItemsStatus LoginItemsLastError(const LoginItemsList& list) {
-    return list.lastError();
+    return {};
 }
 
 Status TurnOffStartupsOf(const std::vector<std::filesystem::path>& items) {
@@ -345,28 +335,27 @@ Status TurnOffStartupsOf(const std::vector<std::filesystem::path>& items) {
             ids.insert(std::move(*id));
         }
     }
-    LoginItemsList list = OpenLoginItemsList();
+    const LoginItemsList list = OpenLoginItemsList();
     const auto snapshot = SnapshotLoginItems(list);
-    if (list.lastError() > 0) {
-        return Status::Failure(list.lastErrorDetail());
+    if (!snapshot) {
+        return Failure(snapshot.error().detail);
     }
-    for (const auto& item : snapshot) {
+    for (const auto& item : *snapshot) {
         if (!ids.contains(item.name)) {
             continue;
         }
-        RemoveLoginItem(list, item);
-        if (list.lastError() > 0) {
-            return Status::Failure(list.lastErrorDetail());
+        if (const auto removed = RemoveLoginItem(list, item); !removed) {
+            return Failure(removed.error().detail);
         }
     }
-    return Status::Ok();
+    return {};
 }
 
 Status KeepCopiesOfAutostartEntries(std::vector<ItemRecord>& records) {
-    LoginItemsList list = OpenLoginItemsList();
+    const LoginItemsList list = OpenLoginItemsList();
     const auto& userFolder = list.source().userFolder;
     if (!userFolder) {
-        return Status::Ok();
+        return {};
     }
     for (auto& record : records) {
         const std::filesystem::path item = UnescapeStoredPath(record.path);
@@ -375,11 +364,11 @@ Status KeepCopiesOfAutostartEntries(std::vector<ItemRecord>& records) {
         }
         const auto copy = PreserveUserEntry(list, {item.filename().string(), item});
         if (!copy) {
-            return Status::Failure(list.lastErrorDetail());
+            return Failure(copy.error().detail);
         }
         record.path = EscapeStoredPath(copy->string());
     }
-    return Status::Ok();
+    return {};
 }
 
 std::filesystem::path LauncherToRegister(const std::filesystem::path& programFolder) {

@@ -65,21 +65,21 @@ std::optional<LaunchPlan> PlanTool(const SettingsTool& tool) {
 Status Start(const LaunchPlan& plan, const std::string& what, const ProgramStarted& started) {
     const auto launched = StartPlannedLaunch(plan, what);
     if (!launched) {
-        return Status::Failure(ErrorDescription(*launched.error));
+        return Failure(launched.error().detail);
     }
-    started(launched.pid);
-    return Status::Ok();
+    started(*launched);
+    return {};
 }
 
 Status OpenAutostartFolder(const ProgramStarted& started) {
     const auto configHome = ConfigHome();
     if (!configHome) {
-        return Status::Failure(Localized(kNoAutostartFolderText));
+        return Failure(Localized(kNoAutostartFolderText));
     }
     const auto folder = *configHome / "autostart";
     const auto opener = FindProgram("xdg-open");
     if (!opener) {
-        return Status::Failure(Localized(
+        return Failure(Localized(
             {"No startup-applications tool is installed, nor xdg-open to show the autostart "
              "folder \"%1\".",
              "Aucun outil des applications au démarrage n'est installé, ni xdg-open pour montrer "
@@ -88,10 +88,10 @@ Status OpenAutostartFolder(const ProgramStarted& started) {
     }
     // A fresh account has no autostart folder yet; the file manager needs one to show.
     if (const auto created = CreatePrivateFolders(folder); !created) {
-        return Status::Failure(Localized({"The autostart folder \"%1\" cannot be created: %2.",
-                                          "Le dossier de démarrage automatique \"%1\" ne peut "
-                                          "pas être créé : %2."},
-                                         {folder.string(), created.error()}));
+        return Failure(Localized({"The autostart folder \"%1\" cannot be created: %2.",
+                                  "Le dossier de démarrage automatique \"%1\" ne peut "
+                                  "pas être créé : %2."},
+                                 {folder.string(), created.error().detail}));
     }
     return Start({*opener, {"xdg-open", folder.string()}, {}, {}}, folder.string(), started);
 }
@@ -103,7 +103,7 @@ Status OpenLoginItemsSettings(const ProgramStarted& started) {
         const auto plan = PlanTool(tool);
         // A tool that is installed but refuses to run gives way to the next one.
         if (plan && Start(*plan, std::string(tool.program), started)) {
-            return Status::Ok();
+            return {};
         }
     }
     return OpenAutostartFolder(started);

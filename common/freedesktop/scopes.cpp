@@ -334,7 +334,7 @@ void ProgramScopes::Place(pid_t program, const std::filesystem::path& item,
 
 Status ProgramScopes::Finish(std::chrono::milliseconds deadline) {
     if (!session_) {
-        return Status::Ok();
+        return {};
     }
     auto& session = *session_;
     const auto end = std::chrono::steady_clock::now() + deadline;
@@ -360,7 +360,7 @@ Status ProgramScopes::Finish(std::chrono::milliseconds deadline) {
             break;
         }
     }
-    return session.failure.empty() ? Status::Ok() : Status::Failure(session.failure);
+    return session.failure.empty() ? Status{} : Failure(session.failure);
 }
 
 } // namespace lunavel

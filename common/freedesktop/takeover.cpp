@@ -82,7 +82,7 @@ std::optional<TakeoverRecord> ReadRecord(const LoginItemsList::Source& source) {
 Status WriteRecord(const LoginItemsList::Source& source, const TakeoverRecord& record) {
     const auto path = RecordPath(source);
     if (!path) {
-        return Status::Failure(
+        return Failure(
             Localized({"There is no folder to keep Lunavel's record in: neither XDG_DATA_HOME "
                        "nor HOME is set.",
                        "Il n'y a aucun dossier où garder le relevé de Lunavel : ni XDG_DATA_HOME "
@@ -110,11 +110,11 @@ bool Exists(const std::filesystem::path& file) {
 
 Status RemoveFile(const std::filesystem::path& file) {
     if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
-        return Status::Failure(
+        return Failure(
             Localized({"%1 cannot be deleted: %2.", "%1 ne peut pas être supprimé : %2."},
                       {file.string(), ErrnoText(errno)}));
     }
-    return Status::Ok();
+    return {};
 }
 
 Status RestoreFromCopy(const LoginItemsList::Source& source, const std::filesystem::path& entry,
@@ -122,13 +122,13 @@ Status RestoreFromCopy(const LoginItemsList::Source& source, const std::filesyst
     const auto copy = *source.dataHome / "lunavel" / "autostart" / name;
     const auto text = ReadWholeFile(copy, kMaxDesktopEntryBytes);
     if (text.kind != FileContents::Kind::Ok) {
-        return Status::Failure(text.error.empty()
-                                   ? Localized({"The copy %1 of %2 cannot be read.",
-                                                "La copie %1 de %2 ne peut pas être lue."},
-                                               {copy.string(), entry.string()})
-                                   : Localized({"The copy %1 of %2 cannot be read: %3.",
-                                                "La copie %1 de %2 ne peut pas être lue : %3."},
-                                               {copy.string(), entry.string(), text.error}));
+        return Failure(text.error.empty()
+                           ? Localized({"The copy %1 of %2 cannot be read.",
+                                        "La copie %1 de %2 ne peut pas être lue."},
+                                       {copy.string(), entry.string()})
+                           : Localized({"The copy %1 of %2 cannot be read: %3.",
+                                        "La copie %1 de %2 ne peut pas être lue : %3."},
+                                       {copy.string(), entry.string(), text.error}));
     }
     return ReplaceFileAtomically(entry, text.text, Flush::ToDisk, Links::Replace);
 }
@@ -138,13 +138,13 @@ Status RestoreFromCopy(const LoginItemsList::Source& source, const std::filesyst
 Status GiveBackEntry(const LoginItemsList::Source& source, TurnedOff how, const std::string& name) {
     const auto entry = *source.userFolder / name;
     if (Exists(entry) && !IsTurnedOffByLunavel(entry)) {
-        return Status::Ok();
+        return {};
     }
     if (how == TurnedOff::Masked) {
         return RemoveFile(entry);
     }
     if (!source.dataHome) {
-        return Status::Failure(
+        return Failure(
             Localized({"The copy of %1 cannot be found: neither XDG_DATA_HOME nor HOME is set.",
                        "La copie de %1 est introuvable : ni XDG_DATA_HOME ni HOME n'est défini."},
                       {entry.string()}));
@@ -246,25 +246,25 @@ Status GiveBackToDesktop() {
     const auto list = OpenLoginItemsList();
     const auto& source = list.source();
     if (!source.userFolder) {
-        return Status::Failure(Localized(kNoAutostartFolderText));
+        return Failure(Localized(kNoAutostartFolderText));
     }
     const auto record = ReadRecord(source).value_or(TakeoverRecord{});
     std::string failures;
     for (const auto& [how, name] : record.turnedOff) {
         if (const auto given = GiveBackEntry(source, how, name); !given) {
-            failures += given.error() + "\n";
+            failures += given.error().detail + "\n";
         }
     }
     // Kept while anything is left to give back, so that a second try finds it.
     if (!failures.empty()) {
         failures.pop_back();
-        return Status::Failure(failures);
+        return Failure(failures);
     }
     if (const auto removed = RemoveFile(*source.userFolder / kLauncherAutostartName); !removed) {
         return removed;
     }
     const auto recordPath = RecordPath(source);
-    return recordPath ? RemoveFile(*recordPath) : Status::Ok();
+    return recordPath ? RemoveFile(*recordPath) : Status{};
 }
 
 } // namespace lunavel

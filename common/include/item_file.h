@@ -47,25 +47,28 @@ private:
     std::size_t digest_ = 0;
 };
 
-struct ItemFileOutcome {
-    enum class Kind {
-        Missing,    // no location, or no file there
-        Read,       // records in document order
-        Malformed,  // not well-formed XML; error holds the reader's text
-        Unreadable, // a file is there but cannot be read; error says why
-    };
+// Why the item file gave no list.
+enum class ItemFileFault {
+    Missing,    // no location, or no file there
+    Malformed,  // not well-formed XML; the detail holds the reader's text
+    Unreadable, // a file is there but cannot be read; the detail says why
+};
 
-    Kind kind = Kind::Missing;
-    std::vector<ItemRecord> records;
-    std::string error;
-    // What was read, to tell later whether the file has changed since.
+using ItemRecords = Result<std::vector<ItemRecord>, ItemFileFault>;
+
+struct ItemFileRead {
+    ItemRecords records; // in document order
+    // What was read, whether it gave a list or not, to tell later whether the file has changed
+    // since.
     ItemFileVersion version;
+
+    bool missing() const { return !records && records.error().kind == ItemFileFault::Missing; }
 };
 
 // `$XDG_CONFIG_HOME/lunavel.xql`, else `$HOME/.config/lunavel.xql`; nothing when neither is usable.
 std::optional<std::filesystem::path> ItemFileLocation();
 
-ItemFileOutcome ReadItemFile();
+ItemFileRead ReadItemFile();
 
 // The item file's version now; nothing when it has no location.
 std::optional<ItemFileVersion> CurrentItemFileVersion();
@@ -104,7 +107,7 @@ std::string EscapeStoredPath(std::string_view plain);
 
 // The pure halves of reading and writing, for tests, fuzzing and benchmarks. The names are
 // written as StorableName gives them, the paths as they are: check them with CheckStoredPaths.
-ItemFileOutcome ParseItemDocument(std::string_view text);
+ItemRecords ParseItemDocument(std::string_view text);
 std::string SerializeItemDocument(const std::vector<ItemRecord>& records);
 bool HideFlagFromText(std::string_view masked);
 

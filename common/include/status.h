@@ -3,25 +3,66 @@
 
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace lunavel {
 
-// Success, or the text of what went wrong.
-class Status {
-public:
-    static Status Ok() { return Status{}; }
-    static Status Failure(std::string error) { return Status{std::move(error)}; }
+// The kind of failure of an operation whose callers only show what went wrong.
+enum class Fault { Failed };
 
-    bool ok() const { return error_.empty(); }
+// What went wrong: a kind that callers act on, and a text that a person can act on.
+template <typename Kind = Fault> struct Error {
+    Kind kind{};
+    std::string detail;
+};
+
+// A failure of the plain kind, described by `detail`.
+inline Error<> Failure(std::string detail) {
+    return {Fault::Failed, detail.empty() ? std::string("unknown error") : std::move(detail)};
+}
+
+// Every fallible operation's outcome: its value, or the error that kept it from one.
+template <typename T, typename Kind = Fault> class Result {
+public:
+    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    Result(Error<Kind> error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
-    const std::string& error() const { return error_; }
+
+    // Asking a failure for its value, or a success for its error, throws.
+    const T& value() const& { return std::get<0>(state_); }
+    T& value() & { return std::get<0>(state_); }
+    // By value: a temporary's value outlives it, as in a range-for over it.
+    T value() && { return std::get<0>(std::move(state_)); }
+    const T& operator*() const& { return value(); }
+    T& operator*() & { return value(); }
+    const T* operator->() const { return &value(); }
+    T* operator->() { return &value(); }
+
+    const Error<Kind>& error() const { return std::get<1>(state_); }
 
 private:
-    Status() = default;
-    explicit Status(std::string error)
-        : error_(error.empty() ? std::string("unknown error") : std::move(error)) {}
-
-    std::string error_;
+    std::variant<T, Error<Kind>> state_;
 };
+
+// The outcome of an operation that gives nothing back but may fail.
+template <typename Kind> class Result<void, Kind> {
+public:
+    Result() = default;
+    Result(Error<Kind> error) : error_(std::move(error)), failed_(true) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+
+    // Meaningful for a failure only.
+    const Error<Kind>& error() const { return error_; }
+
+private:
+    Error<Kind> error_;
+    bool failed_ = false;
+};
+
+using Status = Result<void>;
 
 } // namespace lunavel

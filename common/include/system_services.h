@@ -21,27 +21,30 @@ namespace lunavel {
 // allows it.
 enum class LaunchMode { Plain, Hidden };
 
-struct LaunchError {
-    enum class Kind {
-        EmptyPath,       // the item names no file
-        NotFound,        // nothing at the path
-        Unreadable,      // the file is there but cannot be read
-        NotApplication,  // neither an application entry nor an executable file
-        NotExecutable,   // an executable item without the right to run it
-        InvalidExec,     // the Exec line cannot be split or expanded
-        ProgramNotFound, // the program of Exec or TryExec is not installed
-        WorkingFolder,   // the Path folder does not exist or cannot be entered
-        RelativePath,    // the item, or a path it names, is not absolute
-        ExecFailed,      // the system refused to run the program
-        IsLauncher,      // the item would start the launcher itself
-        NoTerminal,      // the entry runs in a terminal, and none is installed
-    };
-
-    Kind kind = Kind::NotFound;
-    std::string path;   // the item
-    std::string detail; // what the kind alone does not say: a program, a folder, a reason
-    std::string reason; // why the folder (WorkingFolder, empty when missing) or program cannot run
+// Why an item cannot be launched.
+enum class LaunchFault {
+    EmptyPath,       // the item names no file
+    NotFound,        // nothing at the path
+    Unreadable,      // the file is there but cannot be read
+    NotApplication,  // neither an application entry nor an executable file
+    NotExecutable,   // an executable item without the right to run it
+    InvalidExec,     // the Exec line cannot be split or expanded
+    ProgramNotFound, // the program of Exec or TryExec is not installed
+    WorkingFolder,   // the Path folder does not exist or cannot be entered
+    RelativePath,    // the item, or a path it names, is not absolute
+    ExecFailed,      // the system refused to run the program
+    IsLauncher,      // the item would start the launcher itself
+    NoTerminal,      // the entry runs in a terminal, and none is installed
 };
+
+// Its detail is a sentence a person can act on, naming the item and the reason.
+using LaunchError = Error<LaunchFault>;
+
+// The refusal of the item at `item` for that fault. `detail` is what the fault alone does not say
+// (a program, a folder, a reason); `reason` why the folder (WorkingFolder, empty when missing) or
+// the program cannot run.
+LaunchError LaunchRefusal(LaunchFault fault, const std::filesystem::path& item,
+                          const std::string& detail = {}, const std::string& reason = {});
 
 // What starting an item runs: never a shell line, always a program and its words.
 struct LaunchPlan {
@@ -51,17 +54,10 @@ struct LaunchPlan {
     std::vector<std::string> environment; // "NAME=value", set on top of the caller's own
 };
 
-struct PlannedLaunch {
-    LaunchPlan plan;
-    std::optional<LaunchError> error;
-};
+using PlannedLaunch = Result<LaunchPlan, LaunchFault>;
 
-struct LaunchResult {
-    pid_t pid = -1;
-    std::optional<LaunchError> error;
-
-    explicit operator bool() const { return !error; }
-};
+// The process of the program started.
+using LaunchResult = Result<pid_t, LaunchFault>;
 
 // Works out what launching the item at that (plain, unescaped) path runs, starting nothing.
 PlannedLaunch PlanLaunch(const std::filesystem::path& item);
@@ -113,9 +109,6 @@ private:
 // hides the program's windows; without one it opens as it would.
 LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mode,
                                const std::filesystem::path& windowHider = {});
-
-// A sentence a person can act on, naming the item and the reason.
-std::string ErrorDescription(const LaunchError& error);
 
 // Where the picture of an item comes from.
 struct ItemIconSource {
@@ -193,9 +186,8 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name);
 // Told the process of a program just started, which its caller is to wait for.
 using ProgramStarted = std::function<void(pid_t)>;
 
-// The status of the last operation on a login-items list: 0 for success, else its cause.
+// Why an operation on the login items failed.
 enum LoginItemsStatus : int {
-    kLoginItemsOk = 0,
     kLoginItemsNoUserFolder = 1,     // neither XDG_CONFIG_HOME nor HOME: no autostart folder
     kLoginItemsFolderUnreadable = 2, // an autostart folder is there but cannot be listed
     kLoginItemsEntryUnreadable = 3,  // the item's file is gone or cannot be read
@@ -219,8 +211,8 @@ struct LoginItem {
     std::filesystem::path file; // the file that defines it
 };
 
-// The current user's login items, read from the desktop's own places at each operation, and the
-// outcome of the last operation on them.
+// Where the current user's login items are read from, at each operation, in the desktop's own
+// places.
 class LoginItemsList {
 public:
     struct Source; // where the backend reads the list from
@@ -228,41 +220,38 @@ public:
     explicit LoginItemsList(std::shared_ptr<const Source> source) : source_(std::move(source)) {}
 
     const Source& source() const { return *source_; }
-    LoginItemsStatus lastError() const { return lastError_; }
-    // What the status alone does not say: the item and the reason, for a person to act on.
-    const std::string& lastErrorDetail() const { return lastErrorDetail_; }
-    void setOutcome(LoginItemsStatus status, std::string detail = {}) {
-        lastError_ = status;
-        lastErrorDetail_ = std::move(detail);
-    }
 
 private:
     std::shared_ptr<const Source> source_;
-    LoginItemsStatus lastError_ = kLoginItemsOk;
-    std::string lastErrorDetail_;
 };
+
+template <typename T = void> using LoginItemsResult = Result<T, LoginItemsStatus>;
+
+// The number of an outcome that a person can report: 0 for success, else the failure's status.
+template <typename T>
+int LoginItemsLastError(const LoginItemsResult<T>& outcome) {
+    return outcome ? 0 : outcome.error().kind;
+}
 
 LoginItemsList OpenLoginItemsList();
 
 // The items the desktop starts at login and a person manages as applications, in the desktop's
-// order. Parts of the session itself and Lunavel's own launcher are never among them. Empty, with
-// a status, when the list cannot be read whole.
-std::vector<LoginItem> SnapshotLoginItems(LoginItemsList& list);
+// order. Parts of the session itself and Lunavel's own launcher are never among them. Fails when
+// the list cannot be read whole.
+LoginItemsResult<std::vector<LoginItem>> SnapshotLoginItems(const LoginItemsList& list);
 
 // A file that launches the item as the desktop did: the entry itself (a list that is saved with a
-// user's entry keeps a copy of it instead, see KeepCopiesOfAutostartEntries); nothing, with a
-// status, when the item cannot run here or cannot be stored in a list.
-std::optional<std::filesystem::path> ResolveLoginItem(LoginItemsList& list, const LoginItem& item);
+// user's entry keeps a copy of it instead, see KeepCopiesOfAutostartEntries). Fails when the item
+// cannot run here or cannot be stored in a list.
+LoginItemsResult<std::filesystem::path> ResolveLoginItem(const LoginItem& item);
 
 // Turns the item off for the desktop, after keeping a copy of a user's entry and recording the
 // change so that GiveBackToDesktop can undo it.
-void RemoveLoginItem(LoginItemsList& list, const LoginItem& item);
+LoginItemsResult<> RemoveLoginItem(const LoginItemsList& list, const LoginItem& item);
 
 // Registers the application at `file` as a login item under that display name.
-void InsertLoginItem(LoginItemsList& list, const std::string& displayName,
-                     const std::filesystem::path& file);
-
-LoginItemsStatus LoginItemsLastError(const LoginItemsList& list);
+LoginItemsResult<> InsertLoginItem(const LoginItemsList& list, const std::string& displayName,
+                                   const std::filesystem::path& file);
 
 // What tells an application apart, whatever file of it a list holds: the desktop file ID of an
 // entry in an applications folder, or the file name of an autostart entry or of Lunavel's copy of

@@ -41,8 +41,8 @@ Started WordsOfDryRunLine(const std::string& line) {
 
 void AddLaunchersList(const std::filesystem::path& entry, std::multiset<Started>& started) {
     const auto planned = PlanLaunch(entry);
-    EXPECT_FALSE(planned.error) << entry;
-    auto argv = planned.plan.argv;
+    EXPECT_TRUE(planned) << entry;
+    auto argv = planned->argv;
     argv.push_back("--dry-run");
     const auto run = RunProgram(argv);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -88,8 +88,7 @@ std::multiset<Started> NextLogin(const std::filesystem::path& scratch) {
                 continue;
             }
             const auto planned = PlanLaunch(entry);
-            started.insert(planned.error ? Started{"cannot start", entry.string()}
-                                         : planned.plan.argv);
+            started.insert(planned ? planned->argv : Started{"cannot start", entry.string()});
         }
     }
     return started;
