@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "key_file.h"
+
 #include <cstddef>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ public:
 
 private:
     bool hasGroup_ = false;
-    std::map<std::string, std::string, std::less<>> keys_;
+    KeyFileGroup keys_;
 };
 
 // The locale suffixes that a localised key is looked up with, most specific first, for a locale

@@ -20,6 +20,9 @@ std::vector<std::string_view> SplitOn(std::string_view list, char separator);
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// The text without the characters of `characters` at either end.
+std::string_view Trim(std::string_view text, std::string_view characters);
+
 struct Utf8Sequence {
     std::uint32_t codePoint = 0;
     std::size_t length = 0; // 0: the text does not start with UTF-8
