@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop_entry.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace lunavel {
 namespace {
@@ -81,6 +83,36 @@ TEST(DesktopEntry, ReadsLocaleStringsByTheLocaleRules) {
     }
     EXPECT_EQ(LocaleKeySuffixes("sr_RS.UTF-8@latin"),
               (Words{"sr_RS@latin", "sr_RS", "sr@latin", "sr"}));
+}
+
+TEST(DesktopEntry, LoadsOnlyARegularFileOfAnEntrysSize) {
+    test::TempHome home;
+    const auto folder = home.root();
+    const std::string header = "[Desktop Entry]\nName=App\n#";
+    const std::string atLimit = header + std::string(kMaxDesktopEntryBytes - header.size(), 'x');
+    test::WriteFile(folder / "app.desktop", header);
+    test::WriteFile(folder / "limit.desktop", atLimit);
+    test::WriteFile(folder / "large.desktop", atLimit + 'x');
+    std::filesystem::create_directory(folder / "folder.desktop");
+    ASSERT_EQ(::mkfifo((folder / "fifo.desktop").c_str(), 0600), 0);
+    using Kind = FileContents::Kind;
+    const struct {
+        const char* file;
+        Kind kind;
+        const char* name;
+    } cases[] = {
+        {"app.desktop", Kind::Ok, "App"},    {"limit.desktop", Kind::Ok, "App"},
+        {"large.desktop", Kind::Failed, ""}, {"folder.desktop", Kind::Failed, ""},
+        {"fifo.desktop", Kind::Failed, ""},  {"missing.desktop", Kind::Missing, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto loaded = LoadDesktopEntry(folder / c.file);
+        EXPECT_EQ(loaded.kind, c.kind);
+        EXPECT_EQ(loaded.error.empty(), c.kind != Kind::Failed);
+        EXPECT_EQ(loaded.entry.hasGroup(), c.kind == Kind::Ok);
+        EXPECT_EQ(loaded.entry.string("Name"), c.name);
+    }
 }
 
 TEST(ExecLine, SplitsByTheQuotingRules) {

@@ -37,6 +37,14 @@ DesktopEntry DesktopEntry::Parse(std::string_view text) {
     return entry;
 }
 
+LoadedDesktopEntry LoadDesktopEntry(const std::filesystem::path& path) {
+    auto contents = ReadWholeFile(path, kMaxDesktopEntryBytes);
+    if (contents.kind != FileContents::Kind::Ok) {
+        return {contents.kind, std::move(contents.error), {}};
+    }
+    return {contents.kind, {}, DesktopEntry::Parse(contents.text)};
+}
+
 std::optional<std::string> DesktopEntry::raw(const std::string& key) const {
     const auto found = keys_.find(key);
     if (found == keys_.end()) {

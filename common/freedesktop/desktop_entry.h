@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "file_io.h"
 #include "key_file.h"
 
 #include <cstddef>
@@ -41,6 +42,17 @@ private:
     bool hasGroup_ = false;
     KeyFileGroup keys_;
 };
+
+// A desktop entry read from disk: whether its file could be read, as ReadWholeFile says, and the
+// entry, empty unless it could.
+struct LoadedDesktopEntry {
+    FileContents::Kind kind = FileContents::Kind::Missing;
+    std::string error; // with Failed: why, in words
+    DesktopEntry entry;
+};
+
+// Reads the regular file at `path`, up to kMaxDesktopEntryBytes, and parses it.
+LoadedDesktopEntry LoadDesktopEntry(const std::filesystem::path& path);
 
 // The locale suffixes that a localised key is looked up with, most specific first, for a locale
 // lang_COUNTRY.ENCODING@MODIFIER: lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang; the

@@ -165,11 +165,11 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item, const DesktopE
 namespace {
 
 PlannedLaunch PlanDesktopEntryFile(const std::filesystem::path& item) {
-    const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
-    if (contents.kind != FileContents::Kind::Ok) {
-        return {{}, Error(LaunchError::Kind::Unreadable, item, contents.error)};
+    const auto loaded = LoadDesktopEntry(item);
+    if (loaded.kind != FileContents::Kind::Ok) {
+        return {{}, Error(LaunchError::Kind::Unreadable, item, loaded.error)};
     }
-    return PlanDesktopEntry(item, DesktopEntry::Parse(contents.text));
+    return PlanDesktopEntry(item, loaded.entry);
 }
 
 PlannedLaunch PlanExecutable(const std::filesystem::path& item) {

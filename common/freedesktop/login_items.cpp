@@ -262,10 +262,7 @@ std::vector<LoginItem> SnapshotLoginItems(LoginItemsList& list) {
     const AutostartContext context{CurrentDesktops(), TryExecInstalled};
     std::vector<LoginItem> items;
     for (const auto& [name, file] : files) {
-        const auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
-        const auto entry = contents.kind == FileContents::Kind::Ok
-                               ? DesktopEntry::Parse(contents.text)
-                               : DesktopEntry{};
+        const auto entry = LoadDesktopEntry(file).entry;
         if (EvaluateAutostartEntry(name, entry, context) == AutostartVerdict::Listed) {
             items.push_back({name, file});
         }
