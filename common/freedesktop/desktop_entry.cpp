@@ -45,6 +45,30 @@ LoadedDesktopEntry LoadDesktopEntry(const std::filesystem::path& path) {
     return {contents.kind, {}, DesktopEntry::Parse(contents.text)};
 }
 
+bool IsRelativePath(std::string_view path) {
+    return !path.empty() && path.front() != '/' && path.find('/') != std::string_view::npos;
+}
+
+EntryFault RunnableEntryFault(const DesktopEntry& entry, const ProgramExists& programExists) {
+    if (!entry.hasGroup()) {
+        return EntryFault::NoGroup;
+    }
+    if (entry.string("Type") != "Application") {
+        return EntryFault::NotApplication;
+    }
+    if (entry.string("Exec").empty()) {
+        return EntryFault::NoExec;
+    }
+    const auto tryExec = entry.string("TryExec");
+    if (!programExists || tryExec.empty()) {
+        return EntryFault::None;
+    }
+    if (IsRelativePath(tryExec)) {
+        return EntryFault::RelativeTryExec;
+    }
+    return programExists(tryExec) ? EntryFault::None : EntryFault::ProgramMissing;
+}
+
 std::optional<std::string> DesktopEntry::raw(const std::string& key) const {
     const auto found = keys_.find(key);
     if (found == keys_.end()) {

@@ -64,7 +64,7 @@ bool MenuShows(const std::string& id, const std::filesystem::path& path, const D
 } // namespace
 
 std::vector<InstalledApplication> InstalledApplications() {
-    const AutostartContext context{CurrentDesktops(), TryExecInstalled};
+    const AutostartContext context{CurrentDesktops(), ProgramInstalled};
     const std::string locale = LocaleProbe();
     std::vector<InstalledApplication> applications;
     for (const auto& [id, path] : EntriesById()) {

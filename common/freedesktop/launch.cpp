@@ -36,11 +36,6 @@ LaunchError Error(LaunchError::Kind kind, const std::filesystem::path& item,
     return {kind, item.string(), std::move(detail), std::move(reason)};
 }
 
-// A path with a slash that is not absolute would name another file in every working folder.
-bool IsRelativePath(std::string_view path) {
-    return !path.empty() && path.front() != '/' && path.find('/') != std::string_view::npos;
-}
-
 // Why the item cannot be used at all, or nothing when a file is there to look at.
 std::optional<LaunchError> CheckItemFile(const std::filesystem::path& item) {
     if (item.empty()) {
@@ -67,27 +62,25 @@ std::optional<LaunchError> CheckItemFile(const std::filesystem::path& item) {
 // Why the entry is no application that can start, or nothing when it is one.
 std::optional<LaunchError> CheckApplicationEntry(const std::filesystem::path& item,
                                                  const DesktopEntry& entry) {
-    if (!entry.hasGroup()) {
+    switch (RunnableEntryFault(entry, ProgramInstalled)) {
+    case EntryFault::None:
+        return std::nullopt;
+    case EntryFault::NoGroup:
         return Error(
             LaunchError::Kind::NotApplication, item,
             Localized({"it has no [Desktop Entry] group", "il n'a pas de groupe [Desktop Entry]"}));
-    }
-    if (entry.string("Type") != "Application") {
+    case EntryFault::NotApplication:
         return Error(LaunchError::Kind::NotApplication, item,
                      Localized({"its Type is not Application", "son Type n'est pas Application"}));
-    }
-    if (entry.string("Exec").empty()) {
+    case EntryFault::NoExec:
         return Error(LaunchError::Kind::NotApplication, item,
                      Localized({"it has no Exec line", "il n'a pas de ligne Exec"}));
+    case EntryFault::RelativeTryExec:
+        return Error(LaunchError::Kind::RelativePath, item, entry.string("TryExec"));
+    case EntryFault::ProgramMissing:
+        break;
     }
-    const auto tryExec = entry.string("TryExec");
-    if (IsRelativePath(tryExec)) {
-        return Error(LaunchError::Kind::RelativePath, item, tryExec);
-    }
-    if (!tryExec.empty() && !FindProgram(tryExec)) {
-        return Error(LaunchError::Kind::ProgramNotFound, item, tryExec);
-    }
-    return std::nullopt;
+    return Error(LaunchError::Kind::ProgramNotFound, item, entry.string("TryExec"));
 }
 
 // Why the entry's Path cannot be the program's working folder, or nothing when it can.
@@ -233,6 +226,10 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
         }
     }
     return std::nullopt;
+}
+
+bool ProgramInstalled(const std::string& program) {
+    return FindProgram(program).has_value();
 }
 
 PlannedLaunch PlanLaunch(const std::filesystem::path& item) {

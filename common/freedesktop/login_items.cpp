@@ -5,6 +5,7 @@
 #include "desktop_entry.h"
 #include "file_io.h"
 #include "item_file.h"
+#include "launch_plan.h"
 #include "system_services.h"
 #include "takeover_record.h"
 #include "text_language.h"
@@ -259,7 +260,7 @@ std::vector<LoginItem> SnapshotLoginItems(LoginItemsList& list) {
         Fail(list, kLoginItemsFolderUnreadable, listed.error());
         return {};
     }
-    const AutostartContext context{CurrentDesktops(), TryExecInstalled};
+    const AutostartContext context{CurrentDesktops(), ProgramInstalled};
     std::vector<LoginItem> items;
     for (const auto& [name, file] : files) {
         const auto entry = LoadDesktopEntry(file).entry;

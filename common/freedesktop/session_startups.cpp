@@ -2,6 +2,7 @@
 // Which application a desktop entry is, and whether the session starts it itself.
 #include "autostart.h"
 #include "desktop_entry.h"
+#include "launch_plan.h"
 #include "system_services.h"
 #include "xdg_dirs.h"
 
@@ -75,7 +76,7 @@ SessionStartups::SessionStartups() {
     state->folders = ApplicationFoldersOf(list.source());
     // A folder that cannot be read hides nothing from the launcher: it then starts every item.
     static_cast<void>(ListAutostartFiles(list.source(), state->entries));
-    state->context = {CurrentDesktops(), TryExecInstalled};
+    state->context = {CurrentDesktops(), ProgramInstalled};
     state_ = std::move(state);
 }
 
