@@ -3,14 +3,11 @@
 
 #include "text.h"
 
-#include <functional>
-
 namespace lunavel {
 namespace {
 
 // Reads the text line by line; each header asks `groupFor` where its keys go, null to drop them.
-void ReadGroups(std::string_view text,
-                const std::function<KeyFileGroup*(std::string_view name)>& groupFor) {
+template <typename GroupFor> void ReadGroups(std::string_view text, GroupFor groupFor) {
     KeyFileGroup* current = nullptr;
     while (!text.empty()) {
         const auto end = text.find('\n');
