@@ -16,16 +16,8 @@
 namespace lunavel {
 namespace {
 
+// XML's white space.
 constexpr std::string_view kWhitespace = " \t\r\n";
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(kWhitespace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(kWhitespace);
-    return text.substr(first, last - first + 1);
-}
 
 // Line and column help a person find the fault in an editor.
 Error<ItemFileFault> Malformed(std::string_view description, std::size_t offset,
@@ -240,7 +232,7 @@ ItemFileVersion ItemFileVersion::Unreadable() {
 }
 
 bool HideFlagFromText(std::string_view masked) {
-    return EqualsIgnoringAsciiCase(Trim(masked), "True");
+    return EqualsIgnoringAsciiCase(Trim(masked, kWhitespace), "True");
 }
 
 std::string UnescapeStoredPath(std::string_view stored) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop_entry.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
 
 namespace lunavel {
 namespace {
@@ -81,6 +84,73 @@ TEST(DesktopEntry, ReadsLocaleStringsByTheLocaleRules) {
     }
     EXPECT_EQ(LocaleKeySuffixes("sr_RS.UTF-8@latin"),
               (Words{"sr_RS@latin", "sr_RS", "sr@latin", "sr"}));
+}
+
+TEST(DesktopEntry, LoadsOnlyARegularFileOfAnEntrysSize) {
+    test::TempHome home;
+    const auto folder = home.root();
+    const std::string header = "[Desktop Entry]\nName=App\n#";
+    const std::string atLimit = header + std::string(kMaxDesktopEntryBytes - header.size(), 'x');
+    test::WriteFile(folder / "app.desktop", header);
+    test::WriteFile(folder / "limit.desktop", atLimit);
+    test::WriteFile(folder / "large.desktop", atLimit + 'x');
+    std::filesystem::create_directory(folder / "folder.desktop");
+    ASSERT_EQ(::mkfifo((folder / "fifo.desktop").c_str(), 0600), 0);
+    using Kind = FileContents::Kind;
+    const struct {
+        const char* file;
+        Kind kind;
+        const char* name;
+    } cases[] = {
+        {"app.desktop", Kind::Ok, "App"},    {"limit.desktop", Kind::Ok, "App"},
+        {"large.desktop", Kind::Failed, ""}, {"folder.desktop", Kind::Failed, ""},
+        {"fifo.desktop", Kind::Failed, ""},  {"missing.desktop", Kind::Missing, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto loaded = LoadDesktopEntry(folder / c.file);
+        EXPECT_EQ(loaded.kind, c.kind);
+        EXPECT_EQ(loaded.error.empty(), c.kind != Kind::Failed);
+        EXPECT_EQ(loaded.entry.hasGroup(), c.kind == Kind::Ok);
+        EXPECT_EQ(loaded.entry.string("Name"), c.name);
+    }
+}
+
+// The rules that launching and the autostart evaluation share; TryExec is looked up last.
+TEST(DesktopEntry, IsRunnableAsAnApplicationWithItsProgram) {
+    const std::set<std::string> installed{"installed", "/opt/installed", "bin/installed"};
+    const ProgramExists lookUp = [&](const std::string& program) {
+        return installed.contains(program);
+    };
+    const std::string app = "[Desktop Entry]\nType=Application\nExec=app\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool lookUp;
+        EntryFault fault;
+    } cases[] = {
+        {"an application", app, true, EntryFault::None},
+        {"hidden, still runnable", app + "Hidden=true\n", true, EntryFault::None},
+        {"another group only", "[Other]\nType=Application\nExec=app\n", true, EntryFault::NoGroup},
+        {"no Type", "[Desktop Entry]\nExec=app\n", true, EntryFault::NotApplication},
+        {"a link", app + "Type=Link\nTryExec=missing\n", true, EntryFault::NotApplication},
+        {"no Exec", "[Desktop Entry]\nType=Application\n", true, EntryFault::NoExec},
+        {"an empty Exec", app + "Exec=\n", true, EntryFault::NoExec},
+        {"TryExec installed", app + "TryExec=installed\n", true, EntryFault::None},
+        {"TryExec by absolute path", app + "TryExec=/opt/installed\n", true, EntryFault::None},
+        {"TryExec missing", app + "TryExec=missing\n", true, EntryFault::ProgramMissing},
+        {"TryExec relative", app + "TryExec=bin/installed\n", true, EntryFault::RelativeTryExec},
+        {"an empty TryExec", app + "TryExec=\n", true, EntryFault::None},
+        {"TryExec missing, not looked up", app + "TryExec=missing\n", false, EntryFault::None},
+        {"TryExec relative, not looked up", app + "TryExec=bin/x\n", false, EntryFault::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto entry = DesktopEntry::Parse(c.text);
+        EXPECT_EQ(RunnableEntryFault(entry, c.lookUp ? lookUp : ProgramExists{}), c.fault);
+        EXPECT_EQ(IsRunnableEntry(entry, c.lookUp ? lookUp : ProgramExists{}),
+                  c.fault == EntryFault::None);
+    }
 }
 
 TEST(ExecLine, SplitsByTheQuotingRules) {

@@ -54,10 +54,14 @@ TEST(AutostartEntry, IsListedOnlyWhenTheDesktopStartsItAsAnApplication) {
         {"TryExec not installed", "TryExec=missing-program\n", {}, ProgramMissing},
         {"TryExec installed", "TryExec=installed-program\n", {}, Listed},
         {"TryExec by absolute path", "TryExec=/opt/installed-program\n", {}, Listed},
+        {"TryExec by relative path", "TryExec=bin/installed-program\n", {}, ProgramMissing},
+        {"TryExec looked up after the session's rules", "NoDisplay=true\nTryExec=missing-program\n",
+         gnome, SessionComponent},
         {"hidden before anything else", "NoDisplay=true\nHidden=true\n", {}, Hidden},
         {"Lunavel's launcher", "", {}, OwnLauncher, "lnvlauncher.desktop"},
     };
-    const std::set<std::string> installed{"installed-program", "/opt/installed-program"};
+    const std::set<std::string> installed{"installed-program", "/opt/installed-program",
+                                          "bin/installed-program"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto entry = DesktopEntry::Parse(

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The name under which an application is listed.
 #include "desktop_entry.h"
-#include "file_io.h"
 #include "locale_probe.h"
 #include "system_services.h"
 
@@ -14,11 +13,7 @@ std::string LocalisedValue(const std::filesystem::path& item, const std::string&
     if (!IsDesktopEntryPath(item)) {
         return {};
     }
-    const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
-    if (contents.kind != FileContents::Kind::Ok) {
-        return {};
-    }
-    return DesktopEntry::Parse(contents.text).localeString(key, LocaleProbe());
+    return LoadDesktopEntry(item).entry.localeString(key, LocaleProbe());
 }
 
 } // namespace

@@ -48,7 +48,8 @@ AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const Desktop
     if (entry.boolean("Hidden", false)) {
         return Hidden;
     }
-    if (entry.string("Type") != "Application" || entry.string("Exec").empty()) {
+    // The entry's own lines; its TryExec waits until last.
+    if (!IsRunnableEntry(entry, {})) {
         return NotApplication;
     }
     if (!entry.boolean("X-GNOME-Autostart-enabled", true)) {
@@ -61,16 +62,10 @@ AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const Desktop
         return SessionComponent;
     }
     // Last: the only rule that looks beyond the entry.
-    const auto tryExec = entry.string("TryExec");
-    if (!tryExec.empty() && !context.programExists(tryExec)) {
+    if (!IsRunnableEntry(entry, context.programExists)) {
         return ProgramMissing;
     }
     return Listed;
-}
-
-bool TryExecInstalled(const std::string& program) {
-    return !program.empty() && (program.front() == '/' || program.find('/') == std::string::npos) &&
-           FindProgram(program).has_value();
 }
 
 std::vector<std::string> CurrentDesktops() {

@@ -5,7 +5,6 @@
 #include "system_services.h"
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,18 +32,13 @@ enum class AutostartVerdict {
 
 struct AutostartContext {
     std::vector<std::string> desktops; // XDG_CURRENT_DESKTOP split on ':', in order
-    // Whether TryExec's value names an installed program.
-    std::function<bool(const std::string& program)> programExists;
+    ProgramExists programExists;       // for TryExec's value
 };
 
 // The verdict on the entry that decides the file name `fileName`, by the Autostart and Desktop
 // Entry standards as GLib applies them. Pure but for `programExists`.
 AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const DesktopEntry& entry,
                                         const AutostartContext& context);
-
-// Whether a TryExec value names an installed program. One with a slash that is not absolute would
-// depend on the folder the session starts in, and names none.
-bool TryExecInstalled(const std::string& program);
 
 // The current desktops, as XDG_CURRENT_DESKTOP names them; none when it is unset.
 std::vector<std::string> CurrentDesktops();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop_entry.h"
 
+#include "key_file.h"
+#include "text.h"
 #include "text_language.h"
 
 #include <algorithm>
@@ -8,15 +10,7 @@
 namespace lunavel {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
-
-std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
+constexpr std::string_view kMainGroup = "Desktop Entry";
 
 bool IsExecBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
@@ -32,57 +26,47 @@ bool IsVanishingCode(char c) {
     return codes.find(c) != std::string_view::npos;
 }
 
-// The key of an entry line, or empty for a blank line, a comment or a group header.
-std::string_view KeyOfLine(std::string_view line) {
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos || TrimBlanks(line).starts_with('#')) {
-        return {};
-    }
-    return TrimBlanks(line.substr(0, equals));
-}
-
-// A line, without its '\n', as the parser reads it: blanks around it and a last CR dropped.
-std::string_view ParsedLine(std::string_view raw) {
-    auto line = TrimBlanks(raw);
-    if (!line.empty() && line.back() == '\r') {
-        line = TrimBlanks(line.substr(0, line.size() - 1));
-    }
-    return line;
-}
-
-bool IsMainGroupHeader(std::string_view line) {
-    return line == "[Desktop Entry]";
-}
-
 } // namespace
 
 DesktopEntry DesktopEntry::Parse(std::string_view text) {
     DesktopEntry entry;
-    bool inMainGroup = false;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        const auto line = ParsedLine(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (line.front() == '[') {
-            inMainGroup = line == "[Desktop Entry]";
-            entry.hasGroup_ = entry.hasGroup_ || inMainGroup;
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (!inMainGroup || equals == std::string_view::npos) {
-            continue;
-        }
-        const auto key = TrimBlanks(line.substr(0, equals));
-        if (!key.empty()) {
-            // The last occurrence counts, also across repeats of the group, as GLib reads it.
-            entry.keys_.insert_or_assign(std::string(key),
-                                         std::string(TrimBlanks(line.substr(equals + 1))));
-        }
+    if (auto group = ParseKeyFileGroup(text, kMainGroup)) {
+        entry.hasGroup_ = true;
+        entry.keys_ = std::move(*group);
     }
     return entry;
+}
+
+LoadedDesktopEntry LoadDesktopEntry(const std::filesystem::path& path) {
+    auto contents = ReadWholeFile(path, kMaxDesktopEntryBytes);
+    if (contents.kind != FileContents::Kind::Ok) {
+        return {contents.kind, std::move(contents.error), {}};
+    }
+    return {contents.kind, {}, DesktopEntry::Parse(contents.text)};
+}
+
+bool IsRelativePath(std::string_view path) {
+    return !path.empty() && path.front() != '/' && path.find('/') != std::string_view::npos;
+}
+
+EntryFault RunnableEntryFault(const DesktopEntry& entry, const ProgramExists& programExists) {
+    if (!entry.hasGroup()) {
+        return EntryFault::NoGroup;
+    }
+    if (entry.string("Type") != "Application") {
+        return EntryFault::NotApplication;
+    }
+    if (entry.string("Exec").empty()) {
+        return EntryFault::NoExec;
+    }
+    const auto tryExec = entry.string("TryExec");
+    if (!programExists || tryExec.empty()) {
+        return EntryFault::None;
+    }
+    if (IsRelativePath(tryExec)) {
+        return EntryFault::RelativeTryExec;
+    }
+    return programExists(tryExec) ? EntryFault::None : EntryFault::ProgramMissing;
 }
 
 std::optional<std::string> DesktopEntry::raw(const std::string& key) const {
@@ -253,18 +237,18 @@ std::string SetDesktopEntryKey(std::string_view text, std::string_view key,
         text.remove_prefix(lineLength);
         const bool newline = whole.ends_with('\n');
         const auto raw = whole.substr(0, whole.size() - (newline ? 1 : 0));
-        const auto line = ParsedLine(raw);
-        if (line.starts_with('[')) {
-            inMainGroup = IsMainGroupHeader(line);
+        const auto line = ReadKeyFileLine(raw);
+        if (line.kind == KeyFileLine::Kind::Header || line.kind == KeyFileLine::Kind::BadHeader) {
+            inMainGroup = line.kind == KeyFileLine::Kind::Header && line.name == kMainGroup;
             out += whole;
             if (inMainGroup && !underFirstHeader) {
                 out += newline ? "" : "\n";
                 underFirstHeader = out.size();
             }
-        } else if (inMainGroup && KeyOfLine(line) == key) {
+        } else if (inMainGroup && line.kind == KeyFileLine::Kind::Entry && line.name == key) {
             // The line's own ending stays: a file written with CR LF keeps them.
             out += setting;
-            out += TrimBlanks(raw).ends_with('\r') ? "\r" : "";
+            out += Trim(raw, kKeyFileBlanks).ends_with('\r') ? "\r" : "";
             out += newline ? "\n" : "";
             set = true;
         } else {

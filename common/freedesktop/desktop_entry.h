@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "file_io.h"
+#include "key_file.h"
+
 #include <cstddef>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +41,45 @@ public:
 
 private:
     bool hasGroup_ = false;
-    std::map<std::string, std::string, std::less<>> keys_;
+    KeyFileGroup keys_;
 };
+
+// A desktop entry read from disk: whether its file could be read, as ReadWholeFile says, and the
+// entry, empty unless it could.
+struct LoadedDesktopEntry {
+    FileContents::Kind kind = FileContents::Kind::Missing;
+    std::string error; // with Failed: why, in words
+    DesktopEntry entry;
+};
+
+// Reads the regular file at `path`, up to kMaxDesktopEntryBytes, and parses it.
+LoadedDesktopEntry LoadDesktopEntry(const std::filesystem::path& path);
+
+// A path with a slash that is not absolute: it names another file in every working folder.
+bool IsRelativePath(std::string_view path);
+
+// Whether a program, a name looked up in PATH or a path, is installed.
+using ProgramExists = std::function<bool(const std::string& program)>;
+
+// Why a desktop entry can start no program, by the rules that launching and the autostart
+// evaluation share, checked in this order.
+enum class EntryFault {
+    None,
+    NoGroup,         // no [Desktop Entry] group
+    NotApplication,  // Type is not Application
+    NoExec,          // no Exec line, or an empty one
+    RelativeTryExec, // TryExec is a relative path: what it names depends on the working folder
+    ProgramMissing,  // TryExec names no installed program
+};
+
+// TryExec is checked last, and only with `programExists`: it alone looks beyond the entry, and the
+// autostart evaluation asks it after its own rules. Hidden plays no part: a hidden entry is one the
+// desktop neither shows nor starts, yet it launches when asked to.
+EntryFault RunnableEntryFault(const DesktopEntry& entry, const ProgramExists& programExists);
+
+inline bool IsRunnableEntry(const DesktopEntry& entry, const ProgramExists& programExists) {
+    return RunnableEntryFault(entry, programExists) == EntryFault::None;
+}
 
 // The locale suffixes that a localised key is looked up with, most specific first, for a locale
 // lang_COUNTRY.ENCODING@MODIFIER: lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang; the

@@ -1,71 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "icon_theme.h"
 
+#include "key_file.h"
 #include "text.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <map>
 
 namespace lunavel {
 namespace {
-
-using Group = std::map<std::string, std::string, std::less<>>;
-using Groups = std::map<std::string, Group, std::less<>>;
 
 // Sizes past this are no icon's; the bound keeps the arithmetic on them far from overflowing.
 constexpr int kMaxDirectoryNumber = 1 << 14;
 
 constexpr std::array<std::string_view, 3> kExtensions = {".png", ".svg", ".xpm"};
 
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-Groups ParseGroups(std::string_view text) {
-    Groups groups;
-    Group* current = nullptr;
-    for (const auto rawLine : SplitOn(text, '\n')) {
-        const auto line = Trim(rawLine);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (line.front() == '[' && line.back() == ']') {
-            current = &groups[std::string(line.substr(1, line.size() - 2))];
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (current == nullptr || equals == std::string_view::npos) {
-            continue;
-        }
-        (*current)[std::string(Trim(line.substr(0, equals)))] =
-            std::string(Trim(line.substr(equals + 1)));
-    }
-    return groups;
-}
-
-std::string_view Value(const Group& group, std::string_view key) {
+std::string_view Value(const KeyFileGroup& group, std::string_view key) {
     const auto found = group.find(key);
     return found == group.end() ? std::string_view{} : std::string_view(found->second);
 }
 
-std::vector<std::string> List(const Group& group, std::string_view key) {
+std::vector<std::string> List(const KeyFileGroup& group, std::string_view key) {
     std::vector<std::string> items;
     for (const auto item : SplitOn(Value(group, key), ',')) {
-        if (const auto trimmed = Trim(item); !trimmed.empty()) {
+        if (const auto trimmed = Trim(item, kKeyFileBlanks); !trimmed.empty()) {
             items.emplace_back(trimmed);
         }
     }
     return items;
 }
 
-std::optional<int> Number(const Group& group, std::string_view key) {
+std::optional<int> Number(const KeyFileGroup& group, std::string_view key) {
     const auto text = Value(group, key);
     int number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -95,7 +61,7 @@ bool StaysInsideTheme(std::string_view path) {
     return std::ranges::none_of(parts, [](std::string_view part) { return part == ".."; });
 }
 
-std::optional<IconDirectory> DirectoryOf(const std::string& path, const Groups& groups) {
+std::optional<IconDirectory> DirectoryOf(const std::string& path, const KeyFileGroups& groups) {
     const auto group = groups.find(path);
     if (group == groups.end() || !StaysInsideTheme(path)) {
         return std::nullopt;
@@ -180,7 +146,7 @@ std::optional<std::filesystem::path> FindInTheme(const std::string& stem, int si
 } // namespace
 
 IconThemeIndex ParseIconThemeIndex(std::string_view text) {
-    const Groups groups = ParseGroups(text);
+    const KeyFileGroups groups = ParseKeyFile(text);
     IconThemeIndex index;
     const auto main = groups.find("Icon Theme");
     if (main == groups.end()) {

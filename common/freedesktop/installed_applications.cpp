@@ -2,7 +2,6 @@
 // The applications that the desktop's menus show, for choosing one by its name.
 #include "autostart.h"
 #include "desktop_entry.h"
-#include "file_io.h"
 #include "launch_plan.h"
 #include "locale_probe.h"
 #include "system_services.h"
@@ -65,15 +64,11 @@ bool MenuShows(const std::string& id, const std::filesystem::path& path, const D
 } // namespace
 
 std::vector<InstalledApplication> InstalledApplications() {
-    const AutostartContext context{CurrentDesktops(), TryExecInstalled};
+    const AutostartContext context{CurrentDesktops(), ProgramInstalled};
     const std::string locale = LocaleProbe();
     std::vector<InstalledApplication> applications;
     for (const auto& [id, path] : EntriesById()) {
-        const auto contents = ReadWholeFile(path, kMaxDesktopEntryBytes);
-        if (contents.kind != FileContents::Kind::Ok) {
-            continue;
-        }
-        const DesktopEntry entry = DesktopEntry::Parse(contents.text);
+        const DesktopEntry entry = LoadDesktopEntry(path).entry;
         if (MenuShows(id, path, entry, context)) {
             std::string name = entry.localeString("Name", locale);
             applications.push_back({path, name.empty() ? path.stem().string() : std::move(name)});

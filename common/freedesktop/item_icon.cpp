@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of an item: a desktop entry's Icon key, else what the file is.
 #include "desktop_entry.h"
-#include "file_io.h"
 #include "launch_plan.h"
 #include "system_services.h"
 
@@ -21,8 +20,8 @@ ItemIconSource KindOfFile(const std::filesystem::path& item) {
 }
 
 ItemIconSource DesktopEntryIcon(const std::filesystem::path& entry) {
-    const auto contents = ReadWholeFile(entry, kMaxDesktopEntryBytes);
-    switch (contents.kind) {
+    const auto loaded = LoadDesktopEntry(entry);
+    switch (loaded.kind) {
     case FileContents::Kind::Missing:
         return {Kind::Missing, {}};
     case FileContents::Kind::Failed:
@@ -30,13 +29,12 @@ ItemIconSource DesktopEntryIcon(const std::filesystem::path& entry) {
     case FileContents::Kind::Ok:
         break;
     }
-    const DesktopEntry parsed = DesktopEntry::Parse(contents.text);
     // An entry whose program is not installed starts nothing, as if it were gone.
-    const auto planned = PlanDesktopEntry(entry, parsed);
+    const auto planned = PlanDesktopEntry(entry, loaded.entry);
     if (!planned && planned.error().kind == LaunchFault::ProgramNotFound) {
         return {Kind::Missing, {}};
     }
-    auto name = parsed.string("Icon");
+    auto name = loaded.entry.string("Icon");
     if (name.empty()) {
         return {Kind::Generic, {}};
     }

@@ -31,11 +31,6 @@ bool IsExecutableFile(const std::filesystem::path& file) {
            ::access(file.c_str(), X_OK) == 0;
 }
 
-// A path with a slash that is not absolute would name another file in every working folder.
-bool IsRelativePath(std::string_view path) {
-    return !path.empty() && path.front() != '/' && path.find('/') != std::string_view::npos;
-}
-
 // Why the item cannot be used at all, or success when a file is there to look at.
 Result<void, LaunchFault> CheckItemFile(const std::filesystem::path& item) {
     if (item.empty()) {
@@ -63,28 +58,26 @@ Result<void, LaunchFault> CheckItemFile(const std::filesystem::path& item) {
 // Why the entry is no application that can start, or success when it is one.
 Result<void, LaunchFault> CheckApplicationEntry(const std::filesystem::path& item,
                                                 const DesktopEntry& entry) {
-    if (!entry.hasGroup()) {
+    switch (RunnableEntryFault(entry, ProgramInstalled)) {
+    case EntryFault::None:
+        return {};
+    case EntryFault::NoGroup:
         return LaunchRefusal(
             LaunchFault::NotApplication, item,
             Localized({"it has no [Desktop Entry] group", "il n'a pas de groupe [Desktop Entry]"}));
-    }
-    if (entry.string("Type") != "Application") {
+    case EntryFault::NotApplication:
         return LaunchRefusal(
             LaunchFault::NotApplication, item,
             Localized({"its Type is not Application", "son Type n'est pas Application"}));
-    }
-    if (entry.string("Exec").empty()) {
+    case EntryFault::NoExec:
         return LaunchRefusal(LaunchFault::NotApplication, item,
                              Localized({"it has no Exec line", "il n'a pas de ligne Exec"}));
+    case EntryFault::RelativeTryExec:
+        return LaunchRefusal(LaunchFault::RelativePath, item, entry.string("TryExec"));
+    case EntryFault::ProgramMissing:
+        break;
     }
-    const auto tryExec = entry.string("TryExec");
-    if (IsRelativePath(tryExec)) {
-        return LaunchRefusal(LaunchFault::RelativePath, item, tryExec);
-    }
-    if (!tryExec.empty() && !FindProgram(tryExec)) {
-        return LaunchRefusal(LaunchFault::ProgramNotFound, item, tryExec);
-    }
-    return {};
+    return LaunchRefusal(LaunchFault::ProgramNotFound, item, entry.string("TryExec"));
 }
 
 // Why the entry's Path cannot be the program's working folder, or success when it can.
@@ -162,11 +155,11 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item, const DesktopE
 namespace {
 
 PlannedLaunch PlanDesktopEntryFile(const std::filesystem::path& item) {
-    const auto contents = ReadWholeFile(item, kMaxDesktopEntryBytes);
-    if (contents.kind != FileContents::Kind::Ok) {
-        return LaunchRefusal(LaunchFault::Unreadable, item, contents.error);
+    const auto loaded = LoadDesktopEntry(item);
+    if (loaded.kind != FileContents::Kind::Ok) {
+        return LaunchRefusal(LaunchFault::Unreadable, item, loaded.error);
     }
-    return PlanDesktopEntry(item, DesktopEntry::Parse(contents.text));
+    return PlanDesktopEntry(item, loaded.entry);
 }
 
 PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
@@ -230,6 +223,10 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
         }
     }
     return std::nullopt;
+}
+
+bool ProgramInstalled(const std::string& program) {
+    return FindProgram(program).has_value();
 }
 
 PlannedLaunch PlanLaunch(const std::filesystem::path& item) {

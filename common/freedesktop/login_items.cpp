@@ -5,6 +5,7 @@
 #include "desktop_entry.h"
 #include "file_io.h"
 #include "item_file.h"
+#include "launch_plan.h"
 #include "system_services.h"
 #include "takeover_record.h"
 #include "text_language.h"
@@ -261,13 +262,10 @@ LoginItemsResult<std::vector<LoginItem>> SnapshotLoginItems(const LoginItemsList
     if (const auto listed = ListAutostartFiles(list.source(), files); !listed) {
         return LoginItemsError{kLoginItemsFolderUnreadable, listed.error().detail};
     }
-    const AutostartContext context{CurrentDesktops(), TryExecInstalled};
+    const AutostartContext context{CurrentDesktops(), ProgramInstalled};
     std::vector<LoginItem> items;
     for (const auto& [name, file] : files) {
-        const auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
-        const auto entry = contents.kind == FileContents::Kind::Ok
-                               ? DesktopEntry::Parse(contents.text)
-                               : DesktopEntry{};
+        const auto entry = LoadDesktopEntry(file).entry;
         if (EvaluateAutostartEntry(name, entry, context) == AutostartVerdict::Listed) {
             items.push_back({name, file});
         }

@@ -2,7 +2,7 @@
 // Which application a desktop entry is, and whether the session starts it itself.
 #include "autostart.h"
 #include "desktop_entry.h"
-#include "file_io.h"
+#include "launch_plan.h"
 #include "system_services.h"
 #include "xdg_dirs.h"
 
@@ -76,7 +76,7 @@ SessionStartups::SessionStartups() {
     state->folders = ApplicationFoldersOf(list.source());
     // A folder that cannot be read hides nothing from the launcher: it then starts every item.
     static_cast<void>(ListAutostartFiles(list.source(), state->entries));
-    state->context = {CurrentDesktops(), TryExecInstalled};
+    state->context = {CurrentDesktops(), ProgramInstalled};
     state_ = std::move(state);
 }
 
@@ -89,10 +89,8 @@ bool SessionStartups::StartsItself(const std::filesystem::path& item) const {
     if (found == state_->entries.end()) {
         return false;
     }
-    const auto contents = ReadWholeFile(found->second, kMaxDesktopEntryBytes);
-    const auto entry = contents.kind == FileContents::Kind::Ok ? DesktopEntry::Parse(contents.text)
-                                                               : DesktopEntry{};
-    const auto verdict = EvaluateAutostartEntry(*id, entry, state_->context);
+    const auto verdict =
+        EvaluateAutostartEntry(*id, LoadDesktopEntry(found->second).entry, state_->context);
     return verdict == AutostartVerdict::Listed || verdict == AutostartVerdict::SessionComponent;
 }
 

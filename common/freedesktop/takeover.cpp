@@ -99,9 +99,7 @@ Status ChangeRecord(const LoginItemsList::Source& source,
 }
 
 bool IsTurnedOffByLunavel(const std::filesystem::path& file) {
-    const auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
-    return contents.kind == FileContents::Kind::Ok &&
-           DesktopEntry::Parse(contents.text).boolean(std::string(kTurnedOffKey), false);
+    return LoadDesktopEntry(file).entry.boolean(std::string(kTurnedOffKey), false);
 }
 
 bool Exists(const std::filesystem::path& file) {
@@ -217,12 +215,7 @@ bool LauncherRegistered() {
     if (!list.source().userFolder) {
         return false;
     }
-    const auto contents =
-        ReadWholeFile(*list.source().userFolder / kLauncherAutostartName, kMaxDesktopEntryBytes);
-    if (contents.kind != FileContents::Kind::Ok) {
-        return false;
-    }
-    const auto entry = DesktopEntry::Parse(contents.text);
+    const auto entry = LoadDesktopEntry(*list.source().userFolder / kLauncherAutostartName).entry;
     return entry.hasGroup() && !entry.boolean("Hidden", false) &&
            entry.boolean("X-GNOME-Autostart-enabled", true) && !entry.string("Exec").empty();
 }

@@ -20,6 +20,16 @@ std::vector<std::string_view> SplitOn(std::string_view list, char separator);
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// The text without the characters of `characters` at either end. Inline: the readers of desktop
+// entries and icon themes call it on every line.
+inline std::string_view Trim(std::string_view text, std::string_view characters) {
+    const auto first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(characters) - first + 1);
+}
+
 struct Utf8Sequence {
     std::uint32_t codePoint = 0;
     std::size_t length = 0; // 0: the text does not start with UTF-8
