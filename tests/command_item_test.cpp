@@ -87,6 +87,12 @@ TEST_F(CommandItems, ACommandWrittenInTheDialogIsSavedAndLaunches) {
     WriteItems("<app appname=\"A\" path=\"/a\" />\n");
     Start();
     ShowWindow();
+    {
+        CommandDialog dialog(&Window1::Instance());
+        EXPECT_EQ(Field(dialog, "CommandName")->accessibleName(), QStringLiteral("Nom"));
+        EXPECT_EQ(Field(dialog, "CommandLine")->accessibleName(),
+                  QStringLiteral("Ligne de commande"));
+    }
     ModalAnswerer answer(std::vector<ModalAnswerer::Answer>{
         Press(QStringLiteral("Btn_Command")),
         TypeCommand({QStringLiteral("Mon relevé"),
