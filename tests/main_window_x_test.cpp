@@ -12,6 +12,7 @@
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
+#include "plain_message_box.h"
 #include "support/fixtures.h"
 #include "support/http_server.h"
 #include "support/interface_language.h"
@@ -345,17 +346,17 @@ TEST_F(MainWindowOnScreen, TheKeyboardAloneRemovesARowInBothLanguages) {
     }
 }
 
-// The main window, the wizard and the About box keep their size: the window manager is told so and
-// offers no maximising; a dialog that can be resized is offered it, which shows that the test can
-// tell the two apart.
+// The main window, the wizard, the About box and the messages keep their size: the window manager
+// is told so and offers no maximising; a dialog that can be resized is offered it, which shows
+// that the test can tell the two apart.
 TEST_F(MainWindowOnScreen, TheFixedSizeWindowsCannotBeMaximised) {
     AboutBox about(&Window1::Instance());
+    PlainMessageBox message(QMessageBox::Warning, QString(), QStringLiteral("Message"),
+                            QMessageBox::Ok, &Window1::Instance());
     CommandDialog resizable(&Window1::Instance());
     const std::vector<std::pair<const char*, QWidget*>> windows{
-        {"Window1", &Window1::Instance()},
-        {"Window2", &Window2::Instance()},
-        {"AboutBox", &about},
-        {"CommandDialog", &resizable},
+        {"Window1", &Window1::Instance()}, {"Window2", &Window2::Instance()}, {"AboutBox", &about},
+        {"PlainMessageBox", &message},     {"CommandDialog", &resizable},
     };
     for (const auto& [name, window] : windows) {
         window->show();
