@@ -47,6 +47,30 @@ TEST_F(LauncherProgram, StartsThreeEntriesInOrderAndQuits) {
     EXPECT_EQ(NamesInStartOrder(marker, 3), (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// A command that the person wrote starts at login with each word as it was typed, through the
+// entry that keeps it; --dry-run shows those words.
+TEST_F(LauncherProgram, StartsACommandWithItsWordsAsTyped) {
+    const auto marker = home_.root() / "marker";
+    const auto record = apps() / "record";
+    WriteScript(record, "printf '[%s]\\n' \"$@\" > '" + marker.string() + "'");
+    const CommandLine line =
+        ReadCommandLine("\"" + record.string() + R"(" "a b" $HOME;x "%f" 'q')");
+    ASSERT_EQ(line.fault, CommandLine::Fault::None);
+    const SavedCommand saved = SaveCommand("Record", line.words);
+    ASSERT_EQ(saved.error, "");
+    ASSERT_TRUE(WriteItemFile({{"Record", EscapeStoredPath(saved.item.string()), false}}));
+
+    const auto dry = RunProgram({LUNAVEL_LNVLAUNCHER, "--dry-run"});
+    EXPECT_EQ(dry.out, "'" + record.string() +
+                           "' 'a b' '$HOME;x' '%f' "
+                           R"(''\''q'\''')"
+                           "\n");
+    const auto run = RunProgram({LUNAVEL_LNVLAUNCHER});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(WaitForFile(marker));
+    EXPECT_EQ(ReadFile(marker), "[a b]\n[$HOME;x]\n[%f]\n['q']\n");
+}
+
 // What the session starts itself at this login, by its own autostart entry, the launcher leaves
 // to it: nothing starts twice, whatever state the setup or an application left the entries in.
 TEST_F(LauncherProgram, LeavesToTheSessionWhatItStartsItself) {

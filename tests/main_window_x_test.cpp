@@ -5,15 +5,20 @@
 #include "about_box.h"
 #include "app.h"
 #include "controls.h"
+#include "item_file.h"
 #include "main_menu_bar.h"
+#include "mainwindow/application_picker.h"
+#include "mainwindow/command_dialog.h"
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
+#include "plain_message_box.h"
 #include "support/fixtures.h"
 #include "support/http_server.h"
 #include "support/interface_language.h"
 #include "support/modal.h"
 #include "support/x_session.h"
+#include "wizard/window2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +40,9 @@ using namespace std::chrono_literals;
 
 // Where the recording xdg-open writes "<pid> <address>", one line per run.
 std::filesystem::path gOpenedRecord;
+
+// The X server and window manager of the test process.
+XSession* gSession = nullptr;
 
 const QByteArray kVersionPath = "/auto-update/lnv!/version.txt";
 
@@ -338,6 +346,77 @@ TEST_F(MainWindowOnScreen, TheKeyboardAloneRemovesARowInBothLanguages) {
     }
 }
 
+// The main window, the wizard, the About box and the messages keep their size: the window manager
+// is told so and offers no maximising; a dialog that can be resized is offered it, which shows
+// that the test can tell the two apart.
+TEST_F(MainWindowOnScreen, TheFixedSizeWindowsCannotBeMaximised) {
+    AboutBox about(&Window1::Instance());
+    PlainMessageBox message(QMessageBox::Warning, QString(), QStringLiteral("Message"),
+                            QMessageBox::Ok, &Window1::Instance());
+    CommandDialog resizable(&Window1::Instance());
+    const std::vector<std::pair<const char*, QWidget*>> windows{
+        {"Window1", &Window1::Instance()}, {"Window2", &Window2::Instance()}, {"AboutBox", &about},
+        {"PlainMessageBox", &message},     {"CommandDialog", &resizable},
+    };
+    for (const auto& [name, window] : windows) {
+        window->show();
+    }
+    for (const auto& [name, window] : windows) {
+        SCOPED_TRACE(name);
+        const auto id = static_cast<xcb_window_t>(window->winId());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return gSession->allowsAction(id, "_NET_WM_ACTION_CLOSE"); }, 10000));
+        const bool fixed = window != &resizable;
+        EXPECT_EQ(gSession->fixedSize(id), fixed);
+        EXPECT_EQ(gSession->allowsAction(id, "_NET_WM_ACTION_RESIZE"), !fixed);
+        EXPECT_EQ(gSession->allowsAction(id, "_NET_WM_ACTION_MAXIMIZE_HORZ"), !fixed);
+        EXPECT_EQ(gSession->allowsAction(id, "_NET_WM_ACTION_MAXIMIZE_VERT"), !fixed);
+    }
+    Window2::Instance().hide();
+}
+
+// "+", then Alt+M for a command, its name and its line typed, Return: the list holds the command,
+// whose entry runs the words as they were typed.
+TEST_F(MainWindowOnScreen, ACommandIsAddedWithTheKeyboard) {
+    WriteFile(std::filesystem::path(std::getenv("HOME")) / ".config/lunavel.xql",
+              "<apps><app appname=\"A\" path=\"/a\" /></apps>");
+    App::Instance().Event_Opening();
+    SetInterfaceFrench(true);
+    ASSERT_TRUE(MainWindowActive());
+    const Stepper picking([] {
+        auto* picker = qobject_cast<ApplicationPicker*>(QApplication::activeModalWidget());
+        if (picker == nullptr || !picker->isActiveWindow()) {
+            return false;
+        }
+        Xdotool({"key", "alt+m"});
+        return true;
+    });
+    const Stepper typing([] {
+        auto* dialog = qobject_cast<CommandDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isActiveWindow()) {
+            return false;
+        }
+        Xdotool({"type", "Sync"});
+        Xdotool({"key", "Tab"});
+        Xdotool({"type", R"(true "a b" $x;y)"});
+        Xdotool({"key", "Return"});
+        return true;
+    });
+    const QPushButton& plus =
+        *Window1::Instance().findChild<QPushButton*>(QStringLiteral("BevelButton1"));
+    MovePointerTo(plus, plus.rect().center());
+    Xdotool({"click", "1"});
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return RowNames() == QStringLiteral("ASync"); }, 20000))
+        << RowNames().toStdString();
+    const QTreeWidgetItem& row = *Window1::Instance().ListBox1().topLevelItem(1);
+    EXPECT_EQ(row.text(kTypeColumn), QStringLiteral("Commande"));
+    EXPECT_EQ(ReadFile(UnescapeStoredPath(StoredPathOfRow(row).toStdString())),
+              "[Desktop Entry]\nType=Application\nName=Sync\n"
+              R"(Exec="true" "a b" "\\$x;y")"
+              "\n");
+}
+
 } // namespace
 } // namespace lunavel
 
@@ -350,6 +429,7 @@ int main(int argc, char** argv) {
     }
     lunavel::test::TempHome home;
     lunavel::test::XSession session;
+    lunavel::gSession = &session;
     home.setEnv("DISPLAY", session.display());
     home.setEnv("QT_QPA_PLATFORM", "xcb");
     const std::filesystem::path bin = home.root() / "bin";

@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>ItemTypes</name>
+    <message>
+        <source>Command</source>
+        <translation>Commande</translation>
+    </message>
+</context>
+<context>
     <name>StartupApplications</name>
     <message>
         <source>Startup Applications could not be opened.</source>
@@ -278,6 +285,65 @@ Licence : GNU GPL version 3 ou ultérieure</translation>
     <message>
         <source>Add</source>
         <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Co&amp;mmand…</source>
+        <translation>Co&amp;mmande…</translation>
+    </message>
+</context>
+<context>
+    <name>lunavel::CommandDialog</name>
+    <message>
+        <source>Add a command</source>
+        <translation>Ajouter une commande</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Command line</source>
+        <translation>Ligne de commande</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Nom :</translation>
+    </message>
+    <message>
+        <source>&amp;Command line:</source>
+        <translation>&amp;Ligne de commande :</translation>
+    </message>
+    <message>
+        <source>The program, then its arguments, separated by spaces. Put an argument that holds spaces in double quotes. The line runs as it is written, without a shell.</source>
+        <translation>Le programme, puis ses arguments, séparés par des espaces. Mettez entre guillemets doubles un argument qui contient des espaces. La ligne s&apos;exécute telle qu&apos;elle est écrite, sans shell.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Please give the command a name.</source>
+        <translation>Veuillez donner un nom à la commande.</translation>
+    </message>
+    <message>
+        <source>Please type the command line: the program to run, then its arguments.</source>
+        <translation>Veuillez taper la ligne de commande : le programme à lancer, puis ses arguments.</translation>
+    </message>
+    <message>
+        <source>A double quote of the command line is not closed.</source>
+        <translation>Un guillemet double de la ligne de commande n&apos;est pas fermé.</translation>
+    </message>
+    <message>
+        <source>Please name the program alone, or by its full path starting with /.</source>
+        <translation>Veuillez nommer le programme seul, ou par son chemin complet commençant par /.</translation>
+    </message>
+    <message>
+        <source>This program cannot be found.</source>
+        <translation>Ce programme est introuvable.</translation>
+    </message>
+    <message>
+        <source>The command could not be kept.</source>
+        <translation>La commande n&apos;a pas pu être gardée.</translation>
     </message>
 </context>
 <context>

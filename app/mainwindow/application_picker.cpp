@@ -69,6 +69,8 @@ ApplicationPicker::ApplicationPicker(QWidget* parent, const QSet<QString>& liste
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* other = buttons->addButton(tr("&Other file…"), QDialogButtonBox::ActionRole);
     other->setObjectName(QStringLiteral("Btn_OtherFile"));
+    QPushButton* command = buttons->addButton(tr("Co&mmand…"), QDialogButtonBox::ActionRole);
+    command->setObjectName(QStringLiteral("Btn_Command"));
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     btnAdd_ = buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
@@ -85,6 +87,7 @@ ApplicationPicker::ApplicationPicker(QWidget* parent, const QSet<QString>& liste
             [this](const QListWidgetItem* current) { btnAdd_->setEnabled(current != nullptr); });
     connect(btnAdd_, &QPushButton::clicked, this, &ApplicationPicker::Btn_Add_Pressed);
     connect(other, &QPushButton::clicked, this, &ApplicationPicker::Btn_OtherFile_Pressed);
+    connect(command, &QPushButton::clicked, this, &ApplicationPicker::Btn_Command_Pressed);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     Fill(listed);
     Search({});
@@ -145,7 +148,12 @@ void ApplicationPicker::Btn_Add_Pressed() {
 }
 
 void ApplicationPicker::Btn_OtherFile_Pressed() {
-    otherFileAsked_ = true;
+    instead_ = Instead::OtherFile;
+    accept();
+}
+
+void ApplicationPicker::Btn_Command_Pressed() {
+    instead_ = Instead::Command;
     accept();
 }
 

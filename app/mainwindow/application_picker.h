@@ -15,7 +15,7 @@ namespace lunavel {
 
 // The "+" dialog: the installed applications by name and icon, found by typing part of a name,
 // those in the list already marked; "Other file…" leads to the file dialog, for a program or an
-// AppImage that no menu shows.
+// AppImage that no menu shows, and "Command…" to a command line of the person's own.
 class ApplicationPicker : public QDialog {
     Q_OBJECT
 
@@ -25,8 +25,9 @@ public:
 
     // The entry of the application chosen with Add; empty otherwise.
     const std::filesystem::path& chosen() const { return chosen_; }
-    // Whether the person asked for the file dialog instead.
-    bool otherFileAsked() const { return otherFileAsked_; }
+    // What the person asked for instead of an application of the list.
+    enum class Instead { Nothing, OtherFile, Command };
+    Instead instead() const { return instead_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +38,7 @@ private:
     void Search(const QString& text);
     void Btn_Add_Pressed();
     void Btn_OtherFile_Pressed();
+    void Btn_Command_Pressed();
 
     QLineEdit* searchField_ = nullptr;
     QListWidget* applicationList_ = nullptr;
@@ -44,7 +46,7 @@ private:
     // Each row's entry, by the index its row holds: paths are kept as the system gave them.
     std::vector<std::filesystem::path> entries_;
     std::filesystem::path chosen_;
-    bool otherFileAsked_ = false;
+    Instead instead_ = Instead::Nothing;
 };
 
 } // namespace lunavel

@@ -7,6 +7,7 @@
 #include "pictures.h"
 #include "system_services.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPixmap>
 #include <QTextDocument>
@@ -20,6 +21,10 @@ namespace {
 constexpr Qt::ItemFlags kRowFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled |
                                     Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
                                     Qt::ItemNeverHasChildren;
+
+class ItemTypes {
+    Q_DECLARE_TR_FUNCTIONS(ItemTypes)
+};
 
 QIcon ApplicationPicture(const QString& storedPath) {
     const std::filesystem::path path = UnescapeStoredPath(storedPath.toStdString());
@@ -91,20 +96,24 @@ QTreeWidgetItem* MakeRow(const ItemRow& row) {
 
 } // namespace
 
+QString TypeText(const std::filesystem::path& item) {
+    return IsCommandItem(item) ? ItemTypes::tr("Command") : kApplicationType;
+}
+
 ItemRow RowForLoadedItem(const ItemRecord& record) {
-    return {QString::fromStdString(record.appname), kApplicationType,
+    return {QString::fromStdString(record.appname), TypeText(UnescapeStoredPath(record.path)),
             QString::fromStdString(record.path), record.masked, RowPicture::ApplicationIcon};
 }
 
 ItemRow RowForApplication(const std::filesystem::path& application) {
-    return {QString::fromStdString(ApplicationDisplayName(application)), kApplicationType,
+    return {QString::fromStdString(ApplicationDisplayName(application)), TypeText(application),
             QString::fromStdString(EscapeStoredPath(application.string())), false,
             RowPicture::ApplicationIcon};
 }
 
 ItemRow RowForImportedItem(const std::filesystem::path& file) {
     return {QString::fromStdString(ApplicationDisplayName(file)),
-            IsApplication(file) ? kApplicationType : QString(),
+            IsApplication(file) ? TypeText(file) : QString(),
             QString::fromStdString(EscapeStoredPath(file.string())), false,
             RowPicture::ApplicationIcon};
 }
@@ -116,6 +125,16 @@ void AppendItemRows(QTreeWidget& list, const QList<ItemRow>& rows) {
         items.append(MakeRow(row));
     }
     list.addTopLevelItems(items);
+}
+
+void PutTypeTexts(QTreeWidget& list) {
+    for (int index = 0; index < list.topLevelItemCount(); ++index) {
+        QTreeWidgetItem& row = *list.topLevelItem(index);
+        if (!row.text(kTypeColumn).isEmpty()) {
+            row.setText(kTypeColumn,
+                        TypeText(UnescapeStoredPath(StoredPathOfRow(row).toStdString())));
+        }
+    }
 }
 
 void ShowLoadedItems(QTreeWidget& list, const std::vector<ItemRecord>& records) {

@@ -25,6 +25,10 @@ inline constexpr int kStoredPathRole = Qt::UserRole;
 // The type text of an application's row.
 inline const QString kApplicationType = QStringLiteral("Application");
 
+// The type text of a runnable item's row: "Command", in the interface language, for a command the
+// person wrote, else kApplicationType.
+QString TypeText(const std::filesystem::path& item);
+
 // What a row shows beside its name.
 enum class RowPicture {
     None,
@@ -36,13 +40,13 @@ enum class RowPicture {
 // What one row of the item list shows and keeps.
 struct ItemRow {
     QString name;
-    QString type;       // kApplicationType, or empty for an imported item that is no application
+    QString type;       // TypeText, or empty for an imported item that is no application
     QString storedPath; // exactly as the item file holds it: the row's identity
     bool masked = false;
     RowPicture picture = RowPicture::None; // shown only, never saved
 };
 
-// A loaded item's row: "Application" and the application's icon.
+// A loaded item's row: its type and the application's icon.
 ItemRow RowForLoadedItem(const ItemRecord& record);
 
 // The row of an application the user adds: its display name, its stored path, an unticked box.
@@ -55,6 +59,9 @@ ItemRow RowForImportedItem(const std::filesystem::path& file);
 // Appends the rows at the end of the list, the selection unchanged. Rows come in whole, so
 // filling the list is never taken for the user ticking a hide box.
 void AppendItemRows(QTreeWidget& list, const QList<ItemRow>& rows);
+
+// Puts the type texts of the rows in the interface language again.
+void PutTypeTexts(QTreeWidget& list);
 
 // Replaces the rows of the list by the loaded items, in their order.
 void ShowLoadedItems(QTreeWidget& list, const std::vector<ItemRecord>& records);

@@ -4,6 +4,7 @@
 #include "app.h"
 #include "application_chooser.h"
 #include "application_picker.h"
+#include "command_dialog.h"
 #include "controls.h"
 #include "item_list.h"
 #include "item_list_box.h"
@@ -207,8 +208,7 @@ void Window1::BevelButton1_Pressed() {
     if (picker.exec() != QDialog::Accepted) {
         return;
     }
-    const auto chosen =
-        picker.otherFileAsked() ? ChooseApplication(this) : std::optional(picker.chosen());
+    const auto chosen = ChosenItem(picker);
     if (!chosen) {
         return;
     }
@@ -223,6 +223,18 @@ void Window1::BevelButton1_Pressed() {
     if (weighing.candidate != Candidate::Listed) {
         ListEdited();
     }
+}
+
+std::optional<std::filesystem::path> Window1::ChosenItem(const ApplicationPicker& picker) {
+    switch (picker.instead()) {
+    case ApplicationPicker::Instead::OtherFile:
+        return ChooseApplication(this);
+    case ApplicationPicker::Instead::Command:
+        return AskForCommand(this);
+    case ApplicationPicker::Instead::Nothing:
+        break;
+    }
+    return picker.chosen();
 }
 
 Window1::Weighing Window1::Weigh(const std::filesystem::path& file, QSet<QString>& listed) {
@@ -408,6 +420,7 @@ void Window1::Btn_OpenSysPrefs_Pressed() {
 void Window1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         PutCatalogueTexts(*this);
+        PutTypeTexts(*listBox1_);
     }
     QWidget::changeEvent(event);
 }

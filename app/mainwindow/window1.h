@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class QPushButton;
 
 namespace lunavel {
 
+class ApplicationPicker;
 class ItemListBox;
 
 // How a save that the person asked for ended, when it did not fail.
@@ -44,7 +46,8 @@ public:
     void ListBox1_DropObject(const QList<QUrl>& files);
     // Opens the application of the selected row, never hidden.
     void ListBox1_DoublePressed();
-    // "+": one application chosen among the installed ones, or any file in a file dialog.
+    // "+": one application chosen among the installed ones, any file in a file dialog, or a
+    // command the person writes.
     void BevelButton1_Pressed();
     // "—": removes the selected row.
     void BevelButton2_Pressed();
@@ -94,6 +97,9 @@ private:
     // "↑" and "↓" can be pressed when the current row can go that way.
     void UpdateMoveButtons();
     OutsideChange AskAboutOutsideChange();
+    // The item that the picker's answer leads to: its application, a file of the file dialog, or
+    // a new command; nothing when the person cancelled.
+    std::optional<std::filesystem::path> ChosenItem(const ApplicationPicker& picker);
     // Replaces the rows by the item file's list; false, having said why, when it cannot be read.
     bool ReloadItems();
     // Whether the file can be added; an application is counted as listed from then on.

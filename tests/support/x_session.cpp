@@ -211,23 +211,40 @@ std::optional<std::uint32_t> XSession::wmState(xcb_window_t window) {
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
-bool XSession::hasNetWmState(xcb_window_t window, const char* state) {
-    const xcb_atom_t wanted = atom(state);
+std::vector<xcb_atom_t> XSession::atomList(xcb_window_t window, const char* property) {
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+        connection_, xcb_get_property(connection_, 0, window, atom(property), XCB_ATOM_ATOM, 0, 64),
         nullptr));
     if (!reply) {
-        return false;
+        return {};
     }
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const auto count = xcb_get_property_value_length(reply.get()) / 4;
-    for (int i = 0; i < count; ++i) {
-        if (atoms[i] == wanted) {
-            return true;
-        }
+    return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+bool XSession::hasNetWmState(xcb_window_t window, const char* state) {
+    return std::ranges::count(atomList(window, "_NET_WM_STATE"), atom(state)) > 0;
+}
+
+bool XSession::allowsAction(xcb_window_t window, const char* action) {
+    return std::ranges::count(atomList(window, "_NET_WM_ALLOWED_ACTIONS"), atom(action)) > 0;
+}
+
+bool XSession::fixedSize(xcb_window_t window) {
+    // ICCCM 4.1.2.3: flags, four obsolete fields, then the minimum and the maximum size.
+    constexpr std::uint32_t kMinSize = 1U << 4;
+    constexpr std::uint32_t kMaxSize = 1U << 5;
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                                XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                               nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 9 * 4) {
+        return false;
     }
-    return false;
+    const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return (hints[0] & kMinSize) != 0 && (hints[0] & kMaxSize) != 0 && hints[5] == hints[7] &&
+           hints[6] == hints[8];
 }
 
 bool XSession::viewable(xcb_window_t window) {

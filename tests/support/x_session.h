@@ -27,6 +27,11 @@ public:
     // The ICCCM state that the window manager gave the window (1 normal, 3 iconic), if any.
     std::optional<std::uint32_t> wmState(xcb_window_t window);
     bool hasNetWmState(xcb_window_t window, const char* state);
+    // Whether the window manager lets the person do that to the window, by the actions it lists in
+    // _NET_WM_ALLOWED_ACTIONS ("_NET_WM_ACTION_MAXIMIZE_HORZ").
+    bool allowsAction(xcb_window_t window, const char* action);
+    // Whether the window's WM_NORMAL_HINTS give it a minimum size equal to its maximum size.
+    bool fixedSize(xcb_window_t window);
     bool viewable(xcb_window_t window);
     // The window that the window manager made active (_NET_ACTIVE_WINDOW), if any.
     std::optional<xcb_window_t> activeWindow();
@@ -49,6 +54,7 @@ private:
     // Whether the window manager puts a new window in its client list within half a second.
     bool listsNewWindows();
     xcb_atom_t atom(const char* name);
+    std::vector<xcb_atom_t> atomList(xcb_window_t window, const char* property);
     std::vector<xcb_window_t> clientList(const char* property = "_NET_CLIENT_LIST");
 
     pid_t server_ = -1;

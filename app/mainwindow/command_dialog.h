@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+#include <optional>
+
+class QLineEdit;
+
+namespace lunavel {
+
+// A command for the list: a name and a command line, kept as an application of its own. Add keeps
+// it once the line names a program that runs; otherwise the dialog says why and stays open with
+// what was typed.
+class CommandDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CommandDialog(QWidget* parent);
+
+    // The item of the command kept with Add; empty otherwise.
+    const std::filesystem::path& item() const { return item_; }
+
+private:
+    void Btn_Add_Pressed();
+    // Says why the command cannot be added, then puts the cursor where the fault is.
+    void Refuse(QLineEdit& field, const QString& text, const QString& detail = {});
+
+    QLineEdit* nameField_ = nullptr;
+    QLineEdit* commandLineField_ = nullptr;
+    std::filesystem::path item_;
+};
+
+// Shows the command dialog modally: the item of the command kept, or nothing when the person
+// cancelled.
+std::optional<std::filesystem::path> AskForCommand(QWidget* parent);
+
+} // namespace lunavel

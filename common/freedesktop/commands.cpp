@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Commands that a person writes for the list, kept as desktop entries of Lunavel's own, so that
+// they launch as any application does.
+#include "command_entry.h"
+#include "desktop_entry.h"
+#include "file_io.h"
+#include "system_services.h"
+#include "text_language.h"
+#include "xdg_dirs.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+
+namespace lunavel {
+namespace {
+
+std::optional<std::filesystem::path> CommandsFolder() {
+    const auto dataHome = DataHome();
+    return dataHome ? std::optional(*dataHome / "lunavel" / "commands") : std::nullopt;
+}
+
+SavedCommand CannotSave(const std::filesystem::path& where, const std::string& reason) {
+    return {{},
+            Localized({"The command cannot be kept in \"%1\": %2.",
+                       "La commande ne peut pas être gardée dans \"%1\" : %2."},
+                      {where.string(), reason})};
+}
+
+// A new empty file of a name no other file has, made with O_EXCL: its name comes from the system,
+// never from what the person typed.
+SavedCommand ReserveEntry(const std::filesystem::path& folder) {
+    constexpr std::string_view kSuffix = ".desktop";
+    std::string name = (folder / "command-XXXXXX").string().append(kSuffix);
+    const UniqueFd reserved(::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC));
+    if (!reserved.valid()) {
+        return CannotSave(folder, ErrnoText(errno));
+    }
+    return {name, {}};
+}
+
+} // namespace
+
+std::string CommandEntryText(std::string_view name, const std::vector<std::string>& words) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=" +
+           EscapeDesktopString(name) + "\nExec=" + EscapeDesktopString(JoinExecWords(words)) + "\n";
+}
+
+CommandLine ReadCommandLine(std::string_view line) {
+    auto split = SplitExecLine(line);
+    // The splitter refuses a line only when it holds no word or leaves a quote open.
+    if (!split.error.empty()) {
+        return {{},
+                line.find('"') == std::string_view::npos ? CommandLine::Fault::Empty
+                                                         : CommandLine::Fault::UnclosedQuote};
+    }
+    const std::string& program = split.words.front();
+    if (program.empty()) {
+        return {std::move(split.words), CommandLine::Fault::Empty};
+    }
+    // A path that is not absolute would name another program in each working folder.
+    if (program.find('/') != std::string::npos && program.front() != '/') {
+        return {std::move(split.words), CommandLine::Fault::RelativeProgram};
+    }
+    if (!FindProgram(program)) {
+        return {std::move(split.words), CommandLine::Fault::ProgramNotFound};
+    }
+    return {std::move(split.words), CommandLine::Fault::None};
+}
+
+SavedCommand SaveCommand(std::string_view name, const std::vector<std::string>& words) {
+    const auto folder = CommandsFolder();
+    if (!folder) {
+        return {{},
+                Localized({"There is no folder to keep the command in: neither XDG_DATA_HOME nor "
+                           "HOME is set.",
+                           "Il n'y a aucun dossier où garder la commande : ni XDG_DATA_HOME ni "
+                           "HOME n'est défini."})};
+    }
+    // The list could not name the entry: better said now than after a save that fails.
+    if (FindPathFault((*folder / "command.desktop").string()) != PathFault::None) {
+        return CannotSave(*folder, Localized({"Lunavel's list cannot hold that path",
+                                              "la liste de Lunavel ne peut pas contenir ce "
+                                              "chemin"}));
+    }
+    if (const Status made = CreatePrivateFolders(*folder); !made) {
+        return {{}, made.error()};
+    }
+    const SavedCommand reserved = ReserveEntry(*folder);
+    if (reserved.item.empty()) {
+        return reserved;
+    }
+    if (const Status written = ReplaceFileAtomically(reserved.item, CommandEntryText(name, words),
+                                                     Flush::ToDisk, Links::Replace);
+        !written) {
+        std::error_code ignored;
+        std::filesystem::remove(reserved.item, ignored);
+        return {{}, written.error()};
+    }
+    return reserved;
+}
+
+bool IsCommandItem(const std::filesystem::path& item) {
+    const auto folder = CommandsFolder();
+    return folder && IsDesktopEntryPath(item) &&
+           item.lexically_normal().parent_path() == folder->lexically_normal();
+}
+
+} // namespace lunavel
