@@ -119,7 +119,7 @@ TEST_F(CommandItems, ACommandWrittenInTheDialogIsSavedAndLaunches) {
     Button("Btn_SaveItems").click();
     EXPECT_TRUE(App::Instance().SavedChange());
     EXPECT_EQ(
-        ReadItemFile().records,
+        ReadItemFile().records.value(),
         (std::vector<ItemRecord>{{"A", "/a", false},
                                  {"Mon relevé", EscapeStoredPath(kept.front().string()), false}}));
 
@@ -128,7 +128,7 @@ TEST_F(CommandItems, ACommandWrittenInTheDialogIsSavedAndLaunches) {
     EXPECT_EQ(List().topLevelItem(1)->text(kTypeColumn), QStringLiteral("Commande"));
     const LaunchResult launched = LaunchApplication(kept.front(), LaunchMode::Plain);
     ASSERT_TRUE(launched);
-    ASSERT_EQ(WaitForExit(launched.pid), 0);
+    ASSERT_EQ(WaitForExit(*launched), 0);
     EXPECT_EQ(ReadFile(marker_), "[deux mots]\n[$HOME;rm -rf]\n[%f]\n['q']\n");
 }
 

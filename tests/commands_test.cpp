@@ -15,7 +15,7 @@ namespace {
 
 using namespace lunavel::test;
 using Words = std::vector<std::string>;
-using Fault = CommandLine::Fault;
+using Fault = CommandLineFault;
 
 unsigned ModeOf(const std::filesystem::path& path) {
     struct stat info {};
@@ -53,13 +53,13 @@ TEST_F(Commands, ALineIsReadIntoWordsOrRefusedWithItsFault) {
     const auto tool = (bin_ / "tool").string();
     const struct {
         const char* line;
-        Fault fault;
+        std::optional<Fault> fault; // nothing: the line reads
         Words words;
     } cases[] = {
         {R"(tool "two words" 'single' $HOME;x %f \"q\")",
-         Fault::None,
+         std::nullopt,
          {"tool", "two words", "'single'", "$HOME;x", "%f", "\"q\""}},
-        {R"(  "tool"  "a\"b\$c"  )", Fault::None, {"tool", "a\"b$c"}},
+        {R"(  "tool"  "a\"b\$c"  )", std::nullopt, {"tool", "a\"b$c"}},
         {"", Fault::Empty, {}},
         {" \t ", Fault::Empty, {}},
         {R"("" arg)", Fault::Empty, {"", "arg"}},
@@ -71,13 +71,20 @@ TEST_F(Commands, ALineIsReadIntoWordsOrRefusedWithItsFault) {
         {"sh -c 'echo hi'", Fault::ProgramNotFound, {"sh", "-c", "'echo", "hi'"}},
     };
     for (const auto& c : cases) {
-        const CommandLine read = ReadCommandLine(c.line);
-        EXPECT_EQ(read.fault, c.fault) << c.line;
-        EXPECT_EQ(read.words, c.words) << c.line;
+        const auto read = ReadCommandLine(c.line);
+        if (!c.fault) {
+            ASSERT_TRUE(read) << c.line;
+            EXPECT_EQ(*read, c.words) << c.line;
+            continue;
+        }
+        ASSERT_FALSE(read) << c.line;
+        EXPECT_EQ(read.error().kind, *c.fault) << c.line;
+        // A refusal names the program it is about.
+        EXPECT_EQ(read.error().detail, c.words.empty() ? "" : c.words.front()) << c.line;
     }
-    const CommandLine absolute = ReadCommandLine(tool + " x");
-    EXPECT_EQ(absolute.fault, Fault::None);
-    EXPECT_EQ(absolute.words, (Words{tool, "x"}));
+    const auto absolute = ReadCommandLine(tool + " x");
+    ASSERT_TRUE(absolute);
+    EXPECT_EQ(*absolute, (Words{tool, "x"}));
 }
 
 // Whatever the words hold, the entry's launch gives them back one for one, and its name reads
@@ -113,15 +120,13 @@ TEST_F(Commands, TheEntryRunsExactlyItsWordsUnderItsName) {
 // Each command gets a new file of the folder's own naming, whatever its name says; the folder is
 // private and the item is known as a command by where it is.
 TEST_F(Commands, EachCommandIsKeptInANewFileOfItsOwn) {
-    const auto first = SaveCommand("../../autostart/evil", {"tool"});
-    const auto second = SaveCommand("../../autostart/evil", {"tool", "x"});
-    ASSERT_EQ(first.error, "");
-    ASSERT_EQ(second.error, "");
-    auto kept = std::vector{first.item, second.item};
+    const auto first = SaveCommand("../../autostart/evil", {"tool"}).value();
+    const auto second = SaveCommand("../../autostart/evil", {"tool", "x"}).value();
+    auto kept = std::vector{first, second};
     std::ranges::sort(kept);
     EXPECT_EQ(FilesIn(commands()), kept);
-    EXPECT_NE(first.item, second.item);
-    for (const auto& item : {first.item, second.item}) {
+    EXPECT_NE(first, second);
+    for (const auto& item : {first, second}) {
         EXPECT_EQ(item.parent_path(), commands());
         EXPECT_EQ(item.extension(), ".desktop");
         EXPECT_EQ(item.filename().string().find("evil"), std::string::npos) << item;
@@ -130,9 +135,8 @@ TEST_F(Commands, EachCommandIsKeptInANewFileOfItsOwn) {
         EXPECT_TRUE(IsApplication(item));
     }
     EXPECT_EQ(ModeOf(commands()), 0700U);
-    EXPECT_EQ(ReadFile(second.item),
-              "[Desktop Entry]\nType=Application\nName=../../autostart/evil\n"
-              "Exec=\"tool\" \"x\"\n");
+    EXPECT_EQ(ReadFile(second), "[Desktop Entry]\nType=Application\nName=../../autostart/evil\n"
+                                "Exec=\"tool\" \"x\"\n");
     EXPECT_FALSE(std::filesystem::exists(home_.home() / ".local/share/autostart"));
 
     WriteDesktopEntry(home_.root() / "apps/tool.desktop", "tool");
@@ -144,16 +148,16 @@ TEST_F(Commands, EachCommandIsKeptInANewFileOfItsOwn) {
 TEST_F(Commands, ACommandThatCannotBeKeptSaysWhyAndLeavesNothing) {
     const ScopedTextLanguage english(TextLanguage::English);
     home_.setEnv("HOME", std::nullopt);
-    EXPECT_EQ(SaveCommand("A", {"tool"}).error,
+    EXPECT_EQ(SaveCommand("A", {"tool"}).error().detail,
               "There is no folder to keep the command in: neither XDG_DATA_HOME nor HOME is set.");
 
     const auto slashed = home_.root() / "data\\home";
     home_.setEnv("XDG_DATA_HOME", slashed.string());
     const auto refused = SaveCommand("A", {"tool"});
-    EXPECT_EQ(refused.item, std::filesystem::path());
-    EXPECT_EQ(refused.error, "The command cannot be kept in \"" +
-                                 (slashed / "lunavel/commands").string() +
-                                 "\": Lunavel's list cannot hold that path.");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().detail, "The command cannot be kept in \"" +
+                                          (slashed / "lunavel/commands").string() +
+                                          "\": Lunavel's list cannot hold that path.");
     EXPECT_FALSE(std::filesystem::exists(slashed));
 
     // Root may write anywhere: a file where a folder should be stops any writer.
@@ -161,8 +165,9 @@ TEST_F(Commands, ACommandThatCannotBeKeptSaysWhyAndLeavesNothing) {
     WriteFile(aFile, "");
     home_.setEnv("XDG_DATA_HOME", aFile.string());
     const auto unwritable = SaveCommand("A", {"tool"});
-    EXPECT_EQ(unwritable.item, std::filesystem::path());
-    EXPECT_NE(unwritable.error.find(aFile.string()), std::string::npos) << unwritable.error;
+    ASSERT_FALSE(unwritable);
+    EXPECT_NE(unwritable.error().detail.find(aFile.string()), std::string::npos)
+        << unwritable.error().detail;
     EXPECT_EQ(ReadFile(aFile), "");
 }
 
@@ -170,14 +175,14 @@ TEST_F(Commands, ACommandThatCannotBeKeptSaysWhyAndLeavesNothing) {
 TEST_F(Commands, ACommandLaunchesWithItsWordsLiterally) {
     const auto marker = home_.root() / "marker";
     WriteScript(bin_ / "record", "printf '[%s]\\n' \"$@\" > '" + marker.string() + "'");
-    const CommandLine line = ReadCommandLine(R"(record "two words" $HOME;rm%f "\$x" 'q' "")");
-    ASSERT_EQ(line.fault, Fault::None);
-    const auto saved = SaveCommand("Record", line.words);
-    ASSERT_EQ(saved.error, "");
+    const auto line = ReadCommandLine(R"(record "two words" $HOME;rm%f "\$x" 'q' "")");
+    ASSERT_TRUE(line);
+    const auto saved = SaveCommand("Record", *line);
+    ASSERT_TRUE(saved) << saved.error().detail;
 
-    const LaunchResult launched = LaunchApplication(saved.item, LaunchMode::Plain);
-    ASSERT_TRUE(launched) << ErrorDescription(*launched.error);
-    ASSERT_EQ(WaitForExit(launched.pid), 0);
+    const LaunchResult launched = LaunchApplication(*saved, LaunchMode::Plain);
+    ASSERT_TRUE(launched) << launched.error().detail;
+    ASSERT_EQ(WaitForExit(*launched), 0);
     EXPECT_EQ(ReadFile(marker), "[two words]\n[$HOME;rm%f]\n[$x]\n['q']\n[]\n");
 }
 

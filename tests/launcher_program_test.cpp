@@ -53,12 +53,11 @@ TEST_F(LauncherProgram, StartsACommandWithItsWordsAsTyped) {
     const auto marker = home_.root() / "marker";
     const auto record = apps() / "record";
     WriteScript(record, "printf '[%s]\\n' \"$@\" > '" + marker.string() + "'");
-    const CommandLine line =
-        ReadCommandLine("\"" + record.string() + R"(" "a b" $HOME;x "%f" 'q')");
-    ASSERT_EQ(line.fault, CommandLine::Fault::None);
-    const SavedCommand saved = SaveCommand("Record", line.words);
-    ASSERT_EQ(saved.error, "");
-    ASSERT_TRUE(WriteItemFile({{"Record", EscapeStoredPath(saved.item.string()), false}}));
+    const auto line = ReadCommandLine("\"" + record.string() + R"(" "a b" $HOME;x "%f" 'q')");
+    ASSERT_TRUE(line);
+    const auto saved = SaveCommand("Record", *line);
+    ASSERT_TRUE(saved) << saved.error().detail;
+    ASSERT_TRUE(WriteItemFile({{"Record", EscapeStoredPath(saved->string()), false}}));
 
     const auto dry = RunProgram({LUNAVEL_LNVLAUNCHER, "--dry-run"});
     EXPECT_EQ(dry.out, "'" + record.string() +

@@ -56,35 +56,39 @@ void CommandDialog::Btn_Add_Pressed() {
         Refuse(*nameField_, tr("Please give the command a name."));
         return;
     }
-    const CommandLine line = ReadCommandLine(commandLineField_->text().toStdString());
-    const QString program =
-        line.words.empty() ? QString() : QString::fromStdString(EscapeControls(line.words.front()));
-    switch (line.fault) {
-    case CommandLine::Fault::None:
-        break;
-    case CommandLine::Fault::Empty:
+    const auto words = ReadCommandLine(commandLineField_->text().toStdString());
+    if (!words) {
+        RefuseCommandLine(words.error());
+        return;
+    }
+    const auto saved = SaveCommand(StorableName(name.toStdString()), *words);
+    if (!saved) {
+        Refuse(*commandLineField_, tr("The command could not be kept."),
+               QString::fromStdString(EscapeControls(saved.error().detail)));
+        return;
+    }
+    item_ = *saved;
+    accept();
+}
+
+void CommandDialog::RefuseCommandLine(const Error<CommandLineFault>& refusal) {
+    const QString program = QString::fromStdString(EscapeControls(refusal.detail));
+    switch (refusal.kind) {
+    case CommandLineFault::Empty:
         Refuse(*commandLineField_, tr("Please type the command line: the program to run, then "
                                       "its arguments."));
         return;
-    case CommandLine::Fault::UnclosedQuote:
+    case CommandLineFault::UnclosedQuote:
         Refuse(*commandLineField_, tr("A double quote of the command line is not closed."));
         return;
-    case CommandLine::Fault::RelativeProgram:
+    case CommandLineFault::RelativeProgram:
         Refuse(*commandLineField_,
                tr("Please name the program alone, or by its full path starting with /."), program);
         return;
-    case CommandLine::Fault::ProgramNotFound:
-        Refuse(*commandLineField_, tr("This program cannot be found."), program);
-        return;
+    case CommandLineFault::ProgramNotFound:
+        break;
     }
-    const SavedCommand saved = SaveCommand(StorableName(name.toStdString()), line.words);
-    if (saved.item.empty()) {
-        Refuse(*commandLineField_, tr("The command could not be kept."),
-               QString::fromStdString(EscapeControls(saved.error)));
-        return;
-    }
-    item_ = saved.item;
-    accept();
+    Refuse(*commandLineField_, tr("This program cannot be found."), program);
 }
 
 void CommandDialog::Refuse(QLineEdit& field, const QString& text, const QString& detail) {

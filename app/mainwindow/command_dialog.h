@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "system_services.h"
+
 #include <QDialog>
 #include <filesystem>
 #include <optional>
@@ -25,6 +27,7 @@ private:
     void Btn_Add_Pressed();
     // Says why the command cannot be added, then puts the cursor where the fault is.
     void Refuse(QLineEdit& field, const QString& text, const QString& detail = {});
+    void RefuseCommandLine(const Error<CommandLineFault>& refusal);
 
     QLineEdit* nameField_ = nullptr;
     QLineEdit* commandLineField_ = nullptr;

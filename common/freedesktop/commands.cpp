@@ -20,23 +20,22 @@ std::optional<std::filesystem::path> CommandsFolder() {
     return dataHome ? std::optional(*dataHome / "lunavel" / "commands") : std::nullopt;
 }
 
-SavedCommand CannotSave(const std::filesystem::path& where, const std::string& reason) {
-    return {{},
-            Localized({"The command cannot be kept in \"%1\": %2.",
-                       "La commande ne peut pas être gardée dans \"%1\" : %2."},
-                      {where.string(), reason})};
+Error<> CannotSave(const std::filesystem::path& where, const std::string& reason) {
+    return Failure(Localized({"The command cannot be kept in \"%1\": %2.",
+                              "La commande ne peut pas être gardée dans \"%1\" : %2."},
+                             {where.string(), reason}));
 }
 
 // A new empty file of a name no other file has, made with O_EXCL: its name comes from the system,
 // never from what the person typed.
-SavedCommand ReserveEntry(const std::filesystem::path& folder) {
+Result<std::filesystem::path> ReserveEntry(const std::filesystem::path& folder) {
     constexpr std::string_view kSuffix = ".desktop";
     std::string name = (folder / "command-XXXXXX").string().append(kSuffix);
     const UniqueFd reserved(::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC));
     if (!reserved.valid()) {
         return CannotSave(folder, ErrnoText(errno));
     }
-    return {name, {}};
+    return std::filesystem::path(name);
 }
 
 } // namespace
@@ -48,36 +47,37 @@ std::string CommandEntryText(std::string_view name, const std::vector<std::strin
            EscapeDesktopString(name) + "\nExec=" + EscapeDesktopString(JoinExecWords(words)) + "\n";
 }
 
-CommandLine ReadCommandLine(std::string_view line) {
+Result<std::vector<std::string>, CommandLineFault> ReadCommandLine(std::string_view line) {
+    using Refusal = Error<CommandLineFault>;
     auto split = SplitExecLine(line);
     // The splitter refuses a line only when it holds no word or leaves a quote open.
     if (!split.error.empty()) {
-        return {{},
-                line.find('"') == std::string_view::npos ? CommandLine::Fault::Empty
-                                                         : CommandLine::Fault::UnclosedQuote};
+        return Refusal{line.find('"') == std::string_view::npos ? CommandLineFault::Empty
+                                                                : CommandLineFault::UnclosedQuote,
+                       {}};
     }
     const std::string& program = split.words.front();
     if (program.empty()) {
-        return {std::move(split.words), CommandLine::Fault::Empty};
+        return Refusal{CommandLineFault::Empty, {}};
     }
     // A path that is not absolute would name another program in each working folder.
     if (program.find('/') != std::string::npos && program.front() != '/') {
-        return {std::move(split.words), CommandLine::Fault::RelativeProgram};
+        return Refusal{CommandLineFault::RelativeProgram, program};
     }
     if (!FindProgram(program)) {
-        return {std::move(split.words), CommandLine::Fault::ProgramNotFound};
+        return Refusal{CommandLineFault::ProgramNotFound, program};
     }
-    return {std::move(split.words), CommandLine::Fault::None};
+    return std::move(split.words);
 }
 
-SavedCommand SaveCommand(std::string_view name, const std::vector<std::string>& words) {
+Result<std::filesystem::path> SaveCommand(std::string_view name,
+                                          const std::vector<std::string>& words) {
     const auto folder = CommandsFolder();
     if (!folder) {
-        return {{},
-                Localized({"There is no folder to keep the command in: neither XDG_DATA_HOME nor "
-                           "HOME is set.",
-                           "Il n'y a aucun dossier où garder la commande : ni XDG_DATA_HOME ni "
-                           "HOME n'est défini."})};
+        return Failure(Localized({"There is no folder to keep the command in: neither "
+                                  "XDG_DATA_HOME nor HOME is set.",
+                                  "Il n'y a aucun dossier où garder la commande : ni "
+                                  "XDG_DATA_HOME ni HOME n'est défini."}));
     }
     // The list could not name the entry: better said now than after a save that fails.
     if (FindPathFault((*folder / "command.desktop").string()) != PathFault::None) {
@@ -86,18 +86,18 @@ SavedCommand SaveCommand(std::string_view name, const std::vector<std::string>& 
                                               "chemin"}));
     }
     if (const Status made = CreatePrivateFolders(*folder); !made) {
-        return {{}, made.error()};
+        return made.error();
     }
-    const SavedCommand reserved = ReserveEntry(*folder);
-    if (reserved.item.empty()) {
+    auto reserved = ReserveEntry(*folder);
+    if (!reserved) {
         return reserved;
     }
-    if (const Status written = ReplaceFileAtomically(reserved.item, CommandEntryText(name, words),
+    if (const Status written = ReplaceFileAtomically(*reserved, CommandEntryText(name, words),
                                                      Flush::ToDisk, Links::Replace);
         !written) {
         std::error_code ignored;
-        std::filesystem::remove(reserved.item, ignored);
-        return {{}, written.error()};
+        std::filesystem::remove(*reserved, ignored);
+        return written.error();
     }
     return reserved;
 }

@@ -180,31 +180,23 @@ std::vector<InstalledApplication> InstalledApplications();
 // the item has none.
 std::string ApplicationComment(const std::filesystem::path& item);
 
+// Why a command line cannot be a command item's.
+enum class CommandLineFault {
+    Empty,           // no program: no word, or an empty first one
+    UnclosedQuote,   // a double quote opens a word and nothing closes it
+    RelativeProgram, // the program's path does not start with '/'; the detail is the program
+    ProgramNotFound, // no such program in PATH, or none that can run at its path; the detail too
+};
+
 // A command line as a command item runs it: split into words by the quoting rules of the
 // platform's application entries, the first word naming the program. No shell ever reads it.
-struct CommandLine {
-    enum class Fault {
-        None,
-        Empty,           // no program: no word, or an empty first one
-        UnclosedQuote,   // a double quote opens a word and nothing closes it
-        RelativeProgram, // the program's path does not start with '/'
-        ProgramNotFound, // no such program in PATH, or none that can run at its path
-    };
-    std::vector<std::string> words;
-    Fault fault = Fault::None;
-};
-
-CommandLine ReadCommandLine(std::string_view line);
-
-struct SavedCommand {
-    std::filesystem::path item; // empty when the command could not be kept
-    std::string error;
-};
+Result<std::vector<std::string>, CommandLineFault> ReadCommandLine(std::string_view line);
 
 // Keeps a command as an application of its own, for a list to name: a new file in Lunavel's own
 // folder for commands, whose launch runs exactly these words under that name. The file's name
 // owes nothing to the command's.
-SavedCommand SaveCommand(std::string_view name, const std::vector<std::string>& words);
+Result<std::filesystem::path> SaveCommand(std::string_view name,
+                                          const std::vector<std::string>& words);
 
 // Whether the item is a command that SaveCommand kept.
 bool IsCommandItem(const std::filesystem::path& item);
