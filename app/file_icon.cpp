@@ -86,11 +86,11 @@ QIcon DecodedIcon(const QByteArray& bytes) {
 // The icon drawn from the file's bytes, read once: a file swapped after the check changes
 // nothing. Null when the file is no regular file, too large, or no picture we draw.
 QIcon IconFromFile(const std::filesystem::path& file) {
-    const FileContents contents = ReadWholeFile(file, kMaxIconFileBytes);
-    if (contents.kind != FileContents::Kind::Ok) {
+    const auto contents = ReadWholeFile(file, kMaxIconFileBytes);
+    if (!contents) {
         return {};
     }
-    return DecodedIcon(QByteArray(contents.text.data(), qsizetype(contents.text.size())));
+    return DecodedIcon(QByteArray(contents->data(), qsizetype(contents->size())));
 }
 
 IconThemeSettings CurrentThemeSettings() {

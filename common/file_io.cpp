@@ -87,8 +87,8 @@ std::string ErrnoText(int error) {
 
 namespace {
 
-FileContents Failed(std::string error) {
-    return {FileContents::Kind::Failed, {}, std::move(error)};
+Error<ReadFault> Failed(std::string error) {
+    return {ReadFault::Failed, std::move(error)};
 }
 
 } // namespace
@@ -107,11 +107,12 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
+Result<std::string, ReadFault> ReadWholeFile(const std::filesystem::path& path,
+                                             std::size_t maxBytes) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valid()) {
         if (errno == ENOENT) {
-            return {};
+            return Error<ReadFault>{ReadFault::Missing, {}};
         }
         return Failed(ErrnoText(errno));
     }
@@ -156,7 +157,7 @@ FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxByt
         filled += static_cast<std::size_t>(got);
     }
     text.resize(filled);
-    return {FileContents::Kind::Ok, std::move(text), {}};
+    return text;
 }
 
 } // namespace lunavel

@@ -189,23 +189,21 @@ enum class Parsing { InPlace, OnCopy };
 
 ItemFileRead ReadItemFileAt(const std::filesystem::path& location, Parsing parsing) {
     auto contents = ReadWholeFile(location, kMaxItemFileBytes);
-    switch (contents.kind) {
-    case FileContents::Kind::Missing:
-        return NoItemFile();
-    case FileContents::Kind::Failed:
-        return Unreadable(location, contents.error);
-    case FileContents::Kind::Ok:
-        break;
+    if (!contents) {
+        return contents.error().kind == ReadFault::Missing
+                   ? NoItemFile()
+                   : Unreadable(location, contents.error().detail);
     }
+    std::string& text = *contents;
     // Taken before parsing in place overwrites the text.
-    const auto version = ItemFileVersion::Of(contents.text);
+    const auto version = ItemFileVersion::Of(text);
     if (parsing == Parsing::OnCopy) {
-        return {ParseItemDocument(contents.text), version};
+        return {ParseItemDocument(text), version};
     }
-    if (auto xml = RefuseNonXml(contents.text); !xml) {
+    if (auto xml = RefuseNonXml(text); !xml) {
         return {xml.error(), version};
     }
-    auto parsed = ParseInPlace(contents.text);
+    auto parsed = ParseInPlace(text);
     if (!parsed.result) {
         // Parsing overwrote the text: the fault's line and column are counted in a fresh copy.
         return ReadItemFileAt(location, Parsing::OnCopy);
@@ -323,15 +321,11 @@ std::optional<ItemFileVersion> CurrentItemFileVersion() {
         return std::nullopt;
     }
     const auto contents = ReadWholeFile(*location, kMaxItemFileBytes);
-    switch (contents.kind) {
-    case FileContents::Kind::Missing:
-        return ItemFileVersion();
-    case FileContents::Kind::Failed:
-        return ItemFileVersion::Unreadable();
-    case FileContents::Kind::Ok:
-        break;
+    if (contents) {
+        return ItemFileVersion::Of(*contents);
     }
-    return ItemFileVersion::Of(contents.text);
+    return contents.error().kind == ReadFault::Missing ? ItemFileVersion()
+                                                       : ItemFileVersion::Unreadable();
 }
 
 Status WriteItemFile(const std::vector<ItemRecord>& records) {

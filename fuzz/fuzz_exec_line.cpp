@@ -10,18 +10,18 @@
 
 namespace {
 
-// A line either splits into words or is refused with a reason, never both nor neither; the same
-// holds for expanding its field codes.
+// A line either splits into some words or is refused with a reason; the same holds for expanding
+// its field codes.
+template <typename Words> bool Sound(const Words& words) {
+    return words ? !words->empty() : !words.error().detail.empty();
+}
+
 void SplitAndExpand(std::string_view exec, const lunavel::FieldCodeContext& context) {
     const auto split = lunavel::SplitExecLine(exec);
-    if (split.error.empty() == split.words.empty()) {
+    if (!Sound(split)) {
         std::abort();
     }
-    if (!split.error.empty()) {
-        return;
-    }
-    const auto command = lunavel::ExpandFieldCodes(split.words, context);
-    if (command.error.empty() == command.argv.empty()) {
+    if (split && !Sound(lunavel::ExpandFieldCodes(*split, context))) {
         std::abort();
     }
 }

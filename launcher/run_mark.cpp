@@ -13,8 +13,7 @@ namespace {
 // The kernel's name for this boot, 36 characters; empty where it cannot be read.
 const std::string& BootId() {
     static const std::string id = [] {
-        auto contents = ReadWholeFile("/proc/sys/kernel/random/boot_id", 64);
-        std::string text = contents.kind == FileContents::Kind::Ok ? contents.text : "";
+        std::string text = ReadWholeFile("/proc/sys/kernel/random/boot_id", 64).value_or({});
         while (!text.empty() && text.back() == '\n') {
             text.pop_back();
         }

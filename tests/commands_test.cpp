@@ -110,10 +110,10 @@ TEST_F(Commands, TheEntryRunsExactlyItsWordsUnderItsName) {
         EXPECT_EQ(entry.string("Name"), c.name);
         EXPECT_EQ(entry.string("Type"), "Application");
         const auto split = SplitExecLine(entry.string("Exec"));
-        ASSERT_EQ(split.error, "") << c.name;
-        const auto expanded = ExpandFieldCodes(split.words, {c.name, "icon", "/entry"});
-        EXPECT_EQ(expanded.error, "") << c.name;
-        EXPECT_EQ(expanded.argv, c.words) << c.name;
+        ASSERT_TRUE(split) << c.name;
+        const auto expanded = ExpandFieldCodes(*split, {c.name, "icon", "/entry"});
+        ASSERT_TRUE(expanded) << c.name;
+        EXPECT_EQ(*expanded, c.words) << c.name;
     }
 }
 

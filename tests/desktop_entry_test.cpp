@@ -96,23 +96,27 @@ TEST(DesktopEntry, LoadsOnlyARegularFileOfAnEntrysSize) {
     test::WriteFile(folder / "large.desktop", atLimit + 'x');
     std::filesystem::create_directory(folder / "folder.desktop");
     ASSERT_EQ(::mkfifo((folder / "fifo.desktop").c_str(), 0600), 0);
-    using Kind = FileContents::Kind;
     const struct {
         const char* file;
-        Kind kind;
+        std::optional<ReadFault> fault; // nothing: read
         const char* name;
     } cases[] = {
-        {"app.desktop", Kind::Ok, "App"},    {"limit.desktop", Kind::Ok, "App"},
-        {"large.desktop", Kind::Failed, ""}, {"folder.desktop", Kind::Failed, ""},
-        {"fifo.desktop", Kind::Failed, ""},  {"missing.desktop", Kind::Missing, ""},
+        {"app.desktop", std::nullopt, "App"},     {"limit.desktop", std::nullopt, "App"},
+        {"large.desktop", ReadFault::Failed, ""}, {"folder.desktop", ReadFault::Failed, ""},
+        {"fifo.desktop", ReadFault::Failed, ""},  {"missing.desktop", ReadFault::Missing, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const auto loaded = LoadDesktopEntry(folder / c.file);
-        EXPECT_EQ(loaded.kind, c.kind);
-        EXPECT_EQ(loaded.error.empty(), c.kind != Kind::Failed);
-        EXPECT_EQ(loaded.entry.hasGroup(), c.kind == Kind::Ok);
-        EXPECT_EQ(loaded.entry.string("Name"), c.name);
+        if (!c.fault) {
+            ASSERT_TRUE(loaded) << loaded.error().detail;
+            EXPECT_TRUE(loaded->hasGroup());
+            EXPECT_EQ(loaded->string("Name"), c.name);
+            continue;
+        }
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().kind, *c.fault);
+        EXPECT_EQ(loaded.error().detail.empty(), c.fault == ReadFault::Missing);
     }
 }
 
@@ -172,11 +176,13 @@ TEST(ExecLine, SplitsByTheQuotingRules) {
     };
     for (const auto& c : cases) {
         const auto split = SplitExecLine(c.exec);
-        EXPECT_EQ(split.error, "") << c.exec;
-        EXPECT_EQ(split.words, c.words) << c.exec;
+        ASSERT_TRUE(split) << c.exec;
+        EXPECT_EQ(*split, c.words) << c.exec;
     }
     for (const char* invalid : {"", "   ", R"(prog "unterminated)", R"(a "b\")"}) {
-        EXPECT_NE(SplitExecLine(invalid).error, "") << '"' << invalid << '"';
+        const auto split = SplitExecLine(invalid);
+        ASSERT_FALSE(split) << '"' << invalid << '"';
+        EXPECT_NE(split.error().detail, "") << '"' << invalid << '"';
     }
 }
 
@@ -195,12 +201,14 @@ TEST(ExecLine, ExpandsFieldCodes) {
     };
     for (const auto& c : cases) {
         const auto expanded = ExpandFieldCodes(c.words, context);
-        EXPECT_EQ(expanded.error, "");
-        EXPECT_EQ(expanded.argv, c.argv);
+        ASSERT_TRUE(expanded) << expanded.error().detail;
+        EXPECT_EQ(*expanded, c.argv);
     }
-    EXPECT_EQ(ExpandFieldCodes({"ed", "%i"}, {}).argv, Words{"ed"}) << "no Icon, no --icon";
+    EXPECT_EQ(ExpandFieldCodes({"ed", "%i"}, {}).value(), Words{"ed"}) << "no Icon, no --icon";
     for (const auto& invalid : {Words{"ed", "%z"}, Words{"ed", "50%"}, Words{"%U"}}) {
-        EXPECT_NE(ExpandFieldCodes(invalid, context).error, "") << invalid.back();
+        const auto expanded = ExpandFieldCodes(invalid, context);
+        ASSERT_FALSE(expanded) << invalid.back();
+        EXPECT_NE(expanded.error().detail, "") << invalid.back();
     }
 }
 

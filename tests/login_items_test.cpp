@@ -131,10 +131,10 @@ TEST(AutostartEntry, TheLaunchersEntryRunsExactlyItsWords) {
         EXPECT_EQ(entry.string("Name"), " Launch\\ LNVLauncher");
         EXPECT_EQ(entry.raw("Path"), std::nullopt);
         const auto split = SplitExecLine(entry.string("Exec"));
-        ASSERT_EQ(split.error, "");
-        const auto expanded = ExpandFieldCodes(split.words, {});
-        ASSERT_EQ(expanded.error, "");
-        EXPECT_EQ(expanded.argv, argv);
+        ASSERT_TRUE(split);
+        const auto expanded = ExpandFieldCodes(*split, {});
+        ASSERT_TRUE(expanded);
+        EXPECT_EQ(*expanded, argv);
     }
     const auto inFolder = DesktopEntry::Parse(LauncherAutostartText("L", {"/bin/l"}, "/opt/x y"));
     EXPECT_EQ(inFolder.string("Path"), "/opt/x y");

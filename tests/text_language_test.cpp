@@ -130,7 +130,7 @@ TEST_F(BackendDetails, LaunchRefusalsAndItemFileFaultsHaveAFrenchForm) {
         {"a link", EntryRefusal("link", "Type=Link\nURL=x\n")},
         {"no Exec", EntryRefusal("exec", "Type=Application\n")},
         {"an open quote", EntryRefusal("quote", "Type=Application\nExec=\"tool\n")},
-        {"an empty Exec", [] { return SplitExecLine("   ").error; }},
+        {"an empty Exec", [] { return SplitExecLine("   ").error().detail; }},
         {"only a field code", EntryRefusal("codes", "Type=Application\nExec=%f\n")},
         {"a '%' at the end", EntryRefusal("percent", "Type=Application\nExec=tool %\n")},
         {"an unknown code", EntryRefusal("unknown", "Type=Application\nExec=tool %z\n")},
@@ -142,7 +142,7 @@ TEST_F(BackendDetails, LaunchRefusalsAndItemFileFaultsHaveAFrenchForm) {
         {"a forbidden reference", [] { return ParseItemDocument("<a>&#0;</a>").error().detail; }},
         {"a bad reference", [] { return ParseItemDocument("<a>&#xZ;</a>").error().detail; }},
         {"a forbidden character", [] { return ParseItemDocument("<a>\x01</a>").error().detail; }},
-        {"too large", [&] { return ReadWholeFile(apps() / "link.desktop", 4).error; }},
+        {"too large", [&] { return ReadWholeFile(apps() / "link.desktop", 4).error().detail; }},
         {"an unreadable list",
          [&] {
              std::filesystem::create_directories(home_.itemFile());

@@ -304,9 +304,8 @@ Status Window2::WriteList() {
     if (!itemFileBefore_) {
         ItemFileBefore before;
         if (const auto location = ItemFileLocation()) {
-            auto contents = ReadWholeFile(*location, kMaxItemFileBytes);
-            if (contents.kind == FileContents::Kind::Ok) {
-                before.contents = std::move(contents.text);
+            if (auto contents = ReadWholeFile(*location, kMaxItemFileBytes)) {
+                before.contents = std::move(contents).value();
             }
         }
         itemFileBefore_ = std::move(before);

@@ -13,7 +13,7 @@ std::string LocalisedValue(const std::filesystem::path& item, const std::string&
     if (!IsDesktopEntryPath(item)) {
         return {};
     }
-    return LoadDesktopEntry(item).entry.localeString(key, LocaleProbe());
+    return LoadDesktopEntry(item).value_or({}).localeString(key, LocaleProbe());
 }
 
 } // namespace

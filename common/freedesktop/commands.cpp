@@ -49,14 +49,14 @@ std::string CommandEntryText(std::string_view name, const std::vector<std::strin
 
 Result<std::vector<std::string>, CommandLineFault> ReadCommandLine(std::string_view line) {
     using Refusal = Error<CommandLineFault>;
-    auto split = SplitExecLine(line);
+    auto words = SplitExecLine(line);
     // The splitter refuses a line only when it holds no word or leaves a quote open.
-    if (!split.error.empty()) {
+    if (!words) {
         return Refusal{line.find('"') == std::string_view::npos ? CommandLineFault::Empty
                                                                 : CommandLineFault::UnclosedQuote,
                        {}};
     }
-    const std::string& program = split.words.front();
+    const std::string& program = words->front();
     if (program.empty()) {
         return Refusal{CommandLineFault::Empty, {}};
     }
@@ -67,7 +67,7 @@ Result<std::vector<std::string>, CommandLineFault> ReadCommandLine(std::string_v
     if (!FindProgram(program)) {
         return Refusal{CommandLineFault::ProgramNotFound, program};
     }
-    return std::move(split.words);
+    return std::move(words).value();
 }
 
 Result<std::filesystem::path> SaveCommand(std::string_view name,

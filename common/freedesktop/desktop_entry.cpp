@@ -37,12 +37,12 @@ DesktopEntry DesktopEntry::Parse(std::string_view text) {
     return entry;
 }
 
-LoadedDesktopEntry LoadDesktopEntry(const std::filesystem::path& path) {
-    auto contents = ReadWholeFile(path, kMaxDesktopEntryBytes);
-    if (contents.kind != FileContents::Kind::Ok) {
-        return {contents.kind, std::move(contents.error), {}};
+Result<DesktopEntry, ReadFault> LoadDesktopEntry(const std::filesystem::path& path) {
+    const auto text = ReadWholeFile(path, kMaxDesktopEntryBytes);
+    if (!text) {
+        return text.error();
     }
-    return {contents.kind, {}, DesktopEntry::Parse(contents.text)};
+    return DesktopEntry::Parse(*text);
 }
 
 bool IsRelativePath(std::string_view path) {
@@ -267,8 +267,8 @@ std::string SetDesktopEntryKey(std::string_view text, std::string_view key,
     return out;
 }
 
-ExecSplit SplitExecLine(std::string_view exec) {
-    ExecSplit split;
+Result<std::vector<std::string>> SplitExecLine(std::string_view exec) {
+    std::vector<std::string> words;
     std::string word;
     bool inWord = false;
     bool quoted = false;
@@ -284,7 +284,7 @@ ExecSplit SplitExecLine(std::string_view exec) {
             }
         } else if (IsExecBlank(c)) {
             if (inWord) {
-                split.words.push_back(std::move(word));
+                words.push_back(std::move(word));
                 word.clear();
                 inWord = false;
             }
@@ -302,16 +302,16 @@ ExecSplit SplitExecLine(std::string_view exec) {
         }
     }
     if (quoted) {
-        return {{},
-                Localized({"a double quote is not closed", "un guillemet double n'est pas fermé"})};
+        return Failure(
+            Localized({"a double quote is not closed", "un guillemet double n'est pas fermé"}));
     }
     if (inWord) {
-        split.words.push_back(std::move(word));
+        words.push_back(std::move(word));
     }
-    if (split.words.empty()) {
-        split.error = Localized({"it is empty", "elle est vide"});
+    if (words.empty()) {
+        return Failure(Localized({"it is empty", "elle est vide"}));
     }
-    return split;
+    return words;
 }
 
 std::string JoinExecWords(const std::vector<std::string>& words) {
@@ -334,14 +334,14 @@ std::string JoinExecWords(const std::vector<std::string>& words) {
     return exec;
 }
 
-ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
-                                 const FieldCodeContext& context) {
-    ExpandedCommand command;
+Result<std::vector<std::string>> ExpandFieldCodes(const std::vector<std::string>& words,
+                                                  const FieldCodeContext& context) {
+    std::vector<std::string> argv;
     for (const auto& word : words) {
         if (word == "%i") {
             if (!context.icon.empty()) {
-                command.argv.push_back("--icon");
-                command.argv.push_back(context.icon);
+                argv.push_back("--icon");
+                argv.push_back(context.icon);
             }
             continue;
         }
@@ -354,9 +354,8 @@ ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
                 continue;
             }
             if (i + 1 == word.size()) {
-                return {{},
-                        Localized({"a '%' ends the word \"%1\"", "un '%' termine le mot \"%1\""},
-                                  {word})};
+                return Failure(Localized(
+                    {"a '%' ends the word \"%1\"", "un '%' termine le mot \"%1\""}, {word}));
             }
             const char code = word[++i];
             if (IsVanishingCode(code) || code == 'i') {
@@ -374,19 +373,18 @@ ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
                 expanded += context.entryPath;
                 break;
             default:
-                return {{},
-                        Localized({"unknown field code %%1", "code de champ inconnu %%1"},
-                                  {std::string_view(&code, 1)})};
+                return Failure(Localized({"unknown field code %%1", "code de champ inconnu %%1"},
+                                         {std::string_view(&code, 1)}));
             }
         }
         if (!onlyVanishing) {
-            command.argv.push_back(std::move(expanded));
+            argv.push_back(std::move(expanded));
         }
     }
-    if (command.argv.empty()) {
-        command.error = Localized({"it names no program", "elle ne nomme aucun programme"});
+    if (argv.empty()) {
+        return Failure(Localized({"it names no program", "elle ne nomme aucun programme"}));
     }
-    return command;
+    return argv;
 }
 
 } // namespace lunavel

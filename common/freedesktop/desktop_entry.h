@@ -44,16 +44,9 @@ private:
     KeyFileGroup keys_;
 };
 
-// A desktop entry read from disk: whether its file could be read, as ReadWholeFile says, and the
-// entry, empty unless it could.
-struct LoadedDesktopEntry {
-    FileContents::Kind kind = FileContents::Kind::Missing;
-    std::string error; // with Failed: why, in words
-    DesktopEntry entry;
-};
-
-// Reads the regular file at `path`, up to kMaxDesktopEntryBytes, and parses it.
-LoadedDesktopEntry LoadDesktopEntry(const std::filesystem::path& path);
+// Reads the regular file at `path`, up to kMaxDesktopEntryBytes, and parses it; fails as
+// ReadWholeFile does.
+Result<DesktopEntry, ReadFault> LoadDesktopEntry(const std::filesystem::path& path);
 
 // A path with a slash that is not absolute: it names another file in every working folder.
 bool IsRelativePath(std::string_view path);
@@ -97,14 +90,10 @@ std::string EscapeDesktopString(std::string_view text);
 std::string SetDesktopEntryKey(std::string_view text, std::string_view key,
                                std::string_view rawValue);
 
-struct ExecSplit {
-    std::vector<std::string> words; // still holding field codes
-    std::string error;              // non-empty when the line is invalid
-};
-
 // Splits an already unescaped Exec value by the quoting rules of the Desktop Entry standard:
-// words separated by blanks; inside double quotes a backslash escapes " ` $ and \.
-ExecSplit SplitExecLine(std::string_view exec);
+// words separated by blanks; inside double quotes a backslash escapes " ` $ and \. The words
+// still hold their field codes.
+Result<std::vector<std::string>> SplitExecLine(std::string_view exec);
 
 // An Exec value (before string escaping) that SplitExecLine and ExpandFieldCodes give back as
 // exactly these words: each one quoted, with '%' written as "%%".
@@ -116,14 +105,9 @@ struct FieldCodeContext {
     std::string entryPath; // for %k
 };
 
-struct ExpandedCommand {
-    std::vector<std::string> argv;
-    std::string error;
-};
-
 // Expands field codes as for a launch with no files or URLs: %f %F %u %U and the deprecated
 // codes vanish, a word made only of such a code vanishes whole.
-ExpandedCommand ExpandFieldCodes(const std::vector<std::string>& words,
-                                 const FieldCodeContext& context);
+Result<std::vector<std::string>> ExpandFieldCodes(const std::vector<std::string>& words,
+                                                  const FieldCodeContext& context);
 
 } // namespace lunavel

@@ -53,8 +53,8 @@ private:
             theme.folders.push_back(folder);
             if (!indexText) {
                 auto contents = ReadWholeFile(folder / "index.theme", kMaxIconThemeIndexBytes);
-                if (contents.kind == FileContents::Kind::Ok) {
-                    indexText = std::move(contents.text);
+                if (contents) {
+                    indexText = std::move(contents).value();
                 }
             }
         }

@@ -68,7 +68,7 @@ std::vector<InstalledApplication> InstalledApplications() {
     const std::string locale = LocaleProbe();
     std::vector<InstalledApplication> applications;
     for (const auto& [id, path] : EntriesById()) {
-        const DesktopEntry entry = LoadDesktopEntry(path).entry;
+        const DesktopEntry entry = LoadDesktopEntry(path).value_or({});
         if (MenuShows(id, path, entry, context)) {
             std::string name = entry.localeString("Name", locale);
             applications.push_back({path, name.empty() ? path.stem().string() : std::move(name)});

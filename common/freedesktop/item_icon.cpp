@@ -21,20 +21,16 @@ ItemIconSource KindOfFile(const std::filesystem::path& item) {
 
 ItemIconSource DesktopEntryIcon(const std::filesystem::path& entry) {
     const auto loaded = LoadDesktopEntry(entry);
-    switch (loaded.kind) {
-    case FileContents::Kind::Missing:
-        return {Kind::Missing, {}};
-    case FileContents::Kind::Failed:
-        return KindOfFile(entry);
-    case FileContents::Kind::Ok:
-        break;
+    if (!loaded) {
+        return loaded.error().kind == ReadFault::Missing ? ItemIconSource{Kind::Missing, {}}
+                                                         : KindOfFile(entry);
     }
     // An entry whose program is not installed starts nothing, as if it were gone.
-    const auto planned = PlanDesktopEntry(entry, loaded.entry);
+    const auto planned = PlanDesktopEntry(entry, *loaded);
     if (!planned && planned.error().kind == LaunchFault::ProgramNotFound) {
         return {Kind::Missing, {}};
     }
-    auto name = loaded.entry.string("Icon");
+    auto name = loaded->string("Icon");
     if (name.empty()) {
         return {Kind::Generic, {}};
     }

@@ -120,13 +120,13 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item, const DesktopE
         return usable.error();
     }
     const auto split = SplitExecLine(entry.string("Exec"));
-    if (!split.error.empty()) {
-        return LaunchRefusal(LaunchFault::InvalidExec, item, split.error);
+    if (!split) {
+        return LaunchRefusal(LaunchFault::InvalidExec, item, split.error().detail);
     }
-    auto command =
-        ExpandFieldCodes(split.words, {entry.string("Name"), entry.string("Icon"), item.string()});
-    if (!command.error.empty()) {
-        return LaunchRefusal(LaunchFault::InvalidExec, item, command.error);
+    auto argv =
+        ExpandFieldCodes(*split, {entry.string("Name"), entry.string("Icon"), item.string()});
+    if (!argv) {
+        return LaunchRefusal(LaunchFault::InvalidExec, item, argv.error().detail);
     }
     const auto folder = entry.string("Path");
     if (!folder.empty()) {
@@ -136,16 +136,16 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item, const DesktopE
     }
     // A relative program path counts from the working folder, where the program will start;
     // without one it would count from wherever the launcher runs.
-    const auto& name = command.argv.front();
+    const auto& name = argv->front();
     if (IsRelativePath(name) && folder.empty()) {
         return LaunchRefusal(LaunchFault::RelativePath, item, name);
     }
     const auto program =
         FindProgram(IsRelativePath(name) ? (std::filesystem::path(folder) / name).string() : name);
     if (!program) {
-        return LaunchRefusal(LaunchFault::ProgramNotFound, item, command.argv.front());
+        return LaunchRefusal(LaunchFault::ProgramNotFound, item, name);
     }
-    LaunchPlan plan{*program, std::move(command.argv), folder, {}};
+    LaunchPlan plan{*program, std::move(argv).value(), folder, {}};
     if (entry.boolean("Terminal", false)) {
         return InTerminal(item, std::move(plan));
     }
@@ -156,10 +156,10 @@ namespace {
 
 PlannedLaunch PlanDesktopEntryFile(const std::filesystem::path& item) {
     const auto loaded = LoadDesktopEntry(item);
-    if (loaded.kind != FileContents::Kind::Ok) {
-        return LaunchRefusal(LaunchFault::Unreadable, item, loaded.error);
+    if (!loaded) {
+        return LaunchRefusal(LaunchFault::Unreadable, item, loaded.error().detail);
     }
-    return PlanDesktopEntry(item, loaded.entry);
+    return PlanDesktopEntry(item, *loaded);
 }
 
 PlannedLaunch PlanExecutable(const std::filesystem::path& item) {

@@ -82,19 +82,20 @@ LoginItemsResult<> HasUserFolder(const LoginItemsList& list) {
 
 LoginItemsResult<std::string> ReadEntryText(const std::filesystem::path& file) {
     auto contents = ReadWholeFile(file, kMaxDesktopEntryBytes);
-    switch (contents.kind) {
-    case FileContents::Kind::Ok:
-        return std::move(contents.text);
-    case FileContents::Kind::Missing:
+    if (contents) {
+        return std::move(contents).value();
+    }
+    switch (contents.error().kind) {
+    case ReadFault::Missing:
         return LoginItemsError{
             kLoginItemsEntryUnreadable,
             Localized({"%1 does not exist any more.", "%1 n'existe plus."}, {DoubleQuoted(file)})};
-    case FileContents::Kind::Failed:
+    case ReadFault::Failed:
         break;
     }
     return LoginItemsError{kLoginItemsEntryUnreadable,
                            Localized({"%1 cannot be read: %2.", "%1 ne peut pas être lu : %2."},
-                                     {DoubleQuoted(file), contents.error})};
+                                     {DoubleQuoted(file), contents.error().detail})};
 }
 
 LoginItemsResult<std::filesystem::path> CopyPath(const LoginItemsList& list,
@@ -265,7 +266,7 @@ LoginItemsResult<std::vector<LoginItem>> SnapshotLoginItems(const LoginItemsList
     const AutostartContext context{CurrentDesktops(), ProgramInstalled};
     std::vector<LoginItem> items;
     for (const auto& [name, file] : files) {
-        const auto entry = LoadDesktopEntry(file).entry;
+        const auto entry = LoadDesktopEntry(file).value_or({});
         if (EvaluateAutostartEntry(name, entry, context) == AutostartVerdict::Listed) {
             items.push_back({name, file});
         }

@@ -90,7 +90,7 @@ bool SessionStartups::StartsItself(const std::filesystem::path& item) const {
         return false;
     }
     const auto verdict =
-        EvaluateAutostartEntry(*id, LoadDesktopEntry(found->second).entry, state_->context);
+        EvaluateAutostartEntry(*id, LoadDesktopEntry(found->second).value_or({}), state_->context);
     return verdict == AutostartVerdict::Listed || verdict == AutostartVerdict::SessionComponent;
 }
 

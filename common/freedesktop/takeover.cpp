@@ -68,15 +68,13 @@ std::optional<TakeoverRecord> ReadRecord(const LoginItemsList::Source& source) {
         return std::nullopt;
     }
     const auto contents = ReadWholeFile(*path, kMaxDesktopEntryBytes);
-    switch (contents.kind) {
-    case FileContents::Kind::Missing:
-        return std::nullopt;
-    case FileContents::Kind::Failed:
-        return TakeoverRecord{true, false, {}};
-    case FileContents::Kind::Ok:
-        break;
+    if (contents) {
+        return ParseTakeoverRecord(*contents);
     }
-    return ParseTakeoverRecord(contents.text);
+    if (contents.error().kind == ReadFault::Missing) {
+        return std::nullopt;
+    }
+    return TakeoverRecord{true, false, {}};
 }
 
 Status WriteRecord(const LoginItemsList::Source& source, const TakeoverRecord& record) {
@@ -99,7 +97,7 @@ Status ChangeRecord(const LoginItemsList::Source& source,
 }
 
 bool IsTurnedOffByLunavel(const std::filesystem::path& file) {
-    return LoadDesktopEntry(file).entry.boolean(std::string(kTurnedOffKey), false);
+    return LoadDesktopEntry(file).value_or({}).boolean(std::string(kTurnedOffKey), false);
 }
 
 bool Exists(const std::filesystem::path& file) {
@@ -119,16 +117,16 @@ Status RestoreFromCopy(const LoginItemsList::Source& source, const std::filesyst
                        const std::string& name) {
     const auto copy = *source.dataHome / "lunavel" / "autostart" / name;
     const auto text = ReadWholeFile(copy, kMaxDesktopEntryBytes);
-    if (text.kind != FileContents::Kind::Ok) {
-        return Failure(text.error.empty()
+    if (!text) {
+        return Failure(text.error().detail.empty()
                            ? Localized({"The copy %1 of %2 cannot be read.",
                                         "La copie %1 de %2 ne peut pas être lue."},
                                        {copy.string(), entry.string()})
                            : Localized({"The copy %1 of %2 cannot be read: %3.",
                                         "La copie %1 de %2 ne peut pas être lue : %3."},
-                                       {copy.string(), entry.string(), text.error}));
+                                       {copy.string(), entry.string(), text.error().detail}));
     }
-    return ReplaceFileAtomically(entry, text.text, Flush::ToDisk, Links::Replace);
+    return ReplaceFileAtomically(entry, *text, Flush::ToDisk, Links::Replace);
 }
 
 // An entry that neither Lunavel nor the removal left there is the application's or the person's
@@ -215,7 +213,8 @@ bool LauncherRegistered() {
     if (!list.source().userFolder) {
         return false;
     }
-    const auto entry = LoadDesktopEntry(*list.source().userFolder / kLauncherAutostartName).entry;
+    const auto entry =
+        LoadDesktopEntry(*list.source().userFolder / kLauncherAutostartName).value_or({});
     return entry.hasGroup() && !entry.boolean("Hidden", false) &&
            entry.boolean("X-GNOME-Autostart-enabled", true) && !entry.string("Exec").empty();
 }

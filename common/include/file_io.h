@@ -30,15 +30,15 @@ private:
     int fd_ = -1;
 };
 
-struct FileContents {
-    enum class Kind { Ok, Missing, Failed };
-    Kind kind = Kind::Missing;
-    std::string text;
-    std::string error; // with Failed: why, in words
+// Why a file gave no contents.
+enum class ReadFault {
+    Missing, // nothing at the path
+    Failed,  // something is there but cannot be read; the detail says why
 };
 
 // Reads a regular file whole. A folder, a device or a file over maxBytes is Failed, not Missing.
-FileContents ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
+Result<std::string, ReadFault> ReadWholeFile(const std::filesystem::path& path,
+                                             std::size_t maxBytes);
 
 // Whether a replacement returns only once the new contents are on disk. Later leaves that to the
 // system: for a file that can be made again until a caller replaces it with ToDisk and counts on

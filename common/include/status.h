@@ -35,6 +35,8 @@ public:
     T& value() & { return std::get<0>(state_); }
     // By value: a temporary's value outlives it, as in a range-for over it.
     T value() && { return std::get<0>(std::move(state_)); }
+    T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
+    T value_or(T fallback) && { return ok() ? std::move(*this).value() : std::move(fallback); }
     const T& operator*() const& { return value(); }
     T& operator*() & { return value(); }
     const T* operator->() const { return &value(); }
