@@ -16,15 +16,20 @@ extern char** environ;
 namespace lunavel {
 namespace {
 
-bool HasX11Display() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && display[0] != '\0';
+bool Names(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+// An X server, or a Wayland compositor: the hider asks whichever the session has.
+bool HasDisplay() {
+    return Names("DISPLAY") || Names("WAYLAND_DISPLAY");
 }
 
 } // namespace
 
-void WindowHider::hideWindowsOf(pid_t program) {
-    if (program_.empty() || !HasX11Display()) {
+void WindowHider::hideWindowsOf(const HideRequest& program) {
+    if (program_.empty() || !HasDisplay()) {
         return;
     }
     auto sent = channel_.valid() ? send(program) : Sent::HiderGone;
@@ -62,8 +67,8 @@ bool WindowHider::start() {
     return true;
 }
 
-WindowHider::Sent WindowHider::send(pid_t program) {
-    const auto line = std::to_string(program) + "\n";
+WindowHider::Sent WindowHider::send(const HideRequest& program) {
+    const auto line = FormatHideRequest(program);
     ssize_t sent = -1;
     do {
         // Never blocks the launch, never dies of a hider that has gone.

@@ -120,7 +120,12 @@ PlannedLaunch InTerminal(const std::filesystem::path& item, LaunchPlan plan) {
     }
     auto argv = TerminalWords(*terminal);
     argv.insert(argv.end(), plan.argv.begin(), plan.argv.end());
-    return {{*terminal, std::move(argv), std::move(plan.workingFolder), {}}, std::nullopt};
+    return {{*terminal,
+             std::move(argv),
+             std::move(plan.workingFolder),
+             {},
+             std::move(plan.windowClass)},
+            std::nullopt};
 }
 
 } // namespace
@@ -155,7 +160,7 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item, const DesktopE
     if (!program) {
         return {{}, Error(LaunchError::Kind::ProgramNotFound, item, command.argv.front())};
     }
-    LaunchPlan plan{*program, std::move(command.argv), folder, {}};
+    LaunchPlan plan{*program, std::move(command.argv), folder, {}, entry.string("StartupWMClass")};
     if (entry.boolean("Terminal", false)) {
         return InTerminal(item, std::move(plan));
     }
@@ -176,7 +181,7 @@ PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
     if (::access(item.c_str(), X_OK) != 0) {
         return {{}, Error(LaunchError::Kind::NotExecutable, item)};
     }
-    return {{item, {item.string()}, {}, {}}, std::nullopt};
+    return {{item, {item.string()}, {}, {}, {}}, std::nullopt};
 }
 
 // The caller's environment with the plan's variables set over it.
@@ -274,7 +279,9 @@ LaunchResult LaunchBatch::Start(const LaunchPlan& plan, const std::filesystem::p
         return launched;
     }
     if (mode == LaunchMode::Hidden && hider_) {
-        hider_->hideWindowsOf(launched.pid);
+        hider_->hideWindowsOf({launched.pid, plan.windowClass,
+                               IsDesktopEntryPath(item) ? item.stem().string() : std::string(),
+                               plan.program.filename().string()});
     }
     scopes_->Place(launched.pid, item, name);
     return launched;

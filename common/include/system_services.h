@@ -49,6 +49,7 @@ struct LaunchPlan {
     std::vector<std::string> argv;        // argv[0] as the entry wrote it
     std::filesystem::path workingFolder;  // empty: the launcher's own
     std::vector<std::string> environment; // "NAME=value", set on top of the caller's own
+    std::string windowClass;              // the entry's StartupWMClass: how its windows are named
 };
 
 struct PlannedLaunch {
