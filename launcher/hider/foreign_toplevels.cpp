@@ -182,9 +182,7 @@ void ForeignToplevels::iconify(WindowId window) {
 }
 
 std::vector<WindowId> ForeignToplevels::shownAgain() {
-    std::vector<WindowId> shown(shownAgain_.begin(), shownAgain_.end());
-    shownAgain_.clear();
-    return shown;
+    return TakeAll(shownAgain_);
 }
 
 bool ForeignToplevels::ignoredRequests(Clock::duration answerTime) {

@@ -189,9 +189,7 @@ void PlasmaWindows::iconify(WindowId window) {
 }
 
 std::vector<WindowId> PlasmaWindows::shownAgain() {
-    std::vector<WindowId> shown(shownAgain_.begin(), shownAgain_.end());
-    shownAgain_.clear();
-    return shown;
+    return TakeAll(shownAgain_);
 }
 
 } // namespace lunavel

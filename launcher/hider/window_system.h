@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -41,5 +42,12 @@ public:
     virtual std::vector<WindowId> shownAgain() = 0;
     virtual void flush() = 0;
 };
+
+// The windows of the set, which is left empty.
+inline std::vector<WindowId> TakeAll(std::set<WindowId>& windows) {
+    std::vector<WindowId> taken(windows.begin(), windows.end());
+    windows.clear();
+    return taken;
+}
 
 } // namespace lunavel
