@@ -213,15 +213,18 @@ TEST(WaylandHidingHere, FollowsWhatTheCompositorOffersAndHowItAnswered) {
         const char* what;
         std::vector<std::string> interfaces;
         bool knownToIgnore;
-        WaylandHiding hiding;
+        HidingHere hiding;
     };
     const Case cases[] = {
-        {"KWin, granted", {"wl_seat", kwin, plasma}, false, WaylandHiding::Available},
-        {"KWin, not granted", {"wl_seat", kwin, decoration}, false, WaylandHiding::NotGranted},
-        {"labwc", {"wl_seat", toplevels}, false, WaylandHiding::Available},
-        {"sway, before a try", {"wl_seat", decoration, toplevels}, false, WaylandHiding::Available},
-        {"sway, after a try", {"wl_seat", decoration, toplevels}, true, WaylandHiding::Ignored},
-        {"GNOME", {"wl_seat", "gtk_shell1"}, false, WaylandHiding::NoProtocol},
+        {"KWin, granted", {"wl_seat", kwin, plasma}, false, HidingHere::Available},
+        {"KWin, not granted", {"wl_seat", kwin, decoration}, false, HidingHere::NotGranted},
+        {"labwc", {"wl_seat", toplevels}, false, HidingHere::Available},
+        {"sway, before a try", {"wl_seat", decoration, toplevels}, false, HidingHere::Available},
+        {"sway, after a try",
+         {"wl_seat", decoration, toplevels},
+         true,
+         HidingHere::CompositorIgnores},
+        {"GNOME", {"wl_seat", "gtk_shell1"}, false, HidingHere::NoWayToMinimise},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JudgeWaylandHiding(c.interfaces, c.knownToIgnore), c.hiding) << c.what;

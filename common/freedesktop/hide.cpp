@@ -80,6 +80,35 @@ WindowHider::Sent WindowHider::send(const HideRequest& program) {
     return sent < 0 && (errno == EPIPE || errno == ECONNRESET) ? Sent::HiderGone : Sent::Failed;
 }
 
+HidingHere HidingFromProbeStatus(int status) {
+    switch (static_cast<HidingHere>(status)) {
+    case HidingHere::NoWayToMinimise:
+    case HidingHere::NotGranted:
+    case HidingHere::CompositorIgnores:
+    case HidingHere::CompositorUnreachable:
+        return static_cast<HidingHere>(status);
+    case HidingHere::Available:
+        break;
+    }
+    return HidingHere::Available;
+}
+
+HidingHere ProbeHiding(const std::filesystem::path& windowHider) {
+    SpawnFileActions actions;
+    ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+    std::string name = windowHider.string();
+    std::string option = "--probe";
+    char* argv[] = {name.data(), option.data(), nullptr};
+    pid_t probe = -1;
+    if (SpawnWhenProcessesAllow(probe, windowHider.c_str(), actions.get(), nullptr, argv,
+                                environ) != 0) {
+        return HidingHere::Available;
+    }
+    return HidingFromProbeStatus(WaitForExit(probe));
+}
+
 bool WindowHider::endedItsWatch() {
     channel_.reset();
     // It closed its end on the way out, so this wait is short.

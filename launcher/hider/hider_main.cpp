@@ -42,14 +42,14 @@ std::chrono::milliseconds Bound() {
     return std::chrono::milliseconds(milliseconds);
 }
 
-lunavel::WaylandHiding Probe() {
-    using lunavel::WaylandHiding;
+lunavel::HidingHere Probe() {
+    using lunavel::HidingHere;
     if (!lunavel::HasWaylandDisplay()) {
-        return WaylandHiding::Available;
+        return HidingHere::Available;
     }
     const auto connection = lunavel::WaylandConnection::Connect();
     if (!connection) {
-        return WaylandHiding::Unreachable;
+        return HidingHere::CompositorUnreachable;
     }
     std::vector<std::string> interfaces;
     for (const auto& global : connection->globals()) {

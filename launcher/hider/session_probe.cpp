@@ -39,20 +39,20 @@ bool HasWaylandDisplay() {
     return name != nullptr && name[0] != '\0';
 }
 
-WaylandHiding JudgeWaylandHiding(const std::vector<std::string>& interfaces, bool knownToIgnore) {
+HidingHere JudgeWaylandHiding(const std::vector<std::string>& interfaces, bool knownToIgnore) {
     const auto offers = [&interfaces](std::string_view name) {
         return std::ranges::find(interfaces, name) != interfaces.end();
     };
     if (offers(kPlasmaWindowManagement)) {
-        return WaylandHiding::Available;
+        return HidingHere::Available;
     }
     if (std::ranges::any_of(kKWinOnly, offers)) {
-        return WaylandHiding::NotGranted;
+        return HidingHere::NotGranted;
     }
     if (offers(kForeignToplevelManager)) {
-        return knownToIgnore ? WaylandHiding::Ignored : WaylandHiding::Available;
+        return knownToIgnore ? HidingHere::CompositorIgnores : HidingHere::Available;
     }
-    return WaylandHiding::NoProtocol;
+    return HidingHere::NoWayToMinimise;
 }
 
 std::optional<std::filesystem::path> IgnoringCompositorsFile() {
