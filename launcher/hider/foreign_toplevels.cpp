@@ -131,8 +131,8 @@ void ForeignToplevels::stateChanged(Toplevel& toplevel, bool minimised) {
 }
 
 void ForeignToplevels::toplevelDone(Toplevel& toplevel) {
-    if (!toplevel.done) {
-        toplevel.done = true;
+    if (!toplevel.told) {
+        toplevel.told = true;
         news_ = true;
     }
 }
@@ -152,13 +152,7 @@ bool ForeignToplevels::readEvents() {
 }
 
 std::vector<WindowId> ForeignToplevels::applicationWindows() {
-    std::vector<WindowId> told;
-    for (const auto& [id, toplevel] : toplevels_) {
-        if (toplevel->done) {
-            told.push_back(id);
-        }
-    }
-    return told;
+    return ToldWindows(toplevels_);
 }
 
 std::optional<NamedWindow> ForeignToplevels::windowName(WindowId window) {

@@ -51,7 +51,7 @@ public:
         zwlr_foreign_toplevel_handle_v1* handle = nullptr;
         std::string appId;
         bool minimised = false;
-        bool done = false;
+        bool told = false; // all of it has been told (done)
         bool closed = false;
     };
     void add(zwlr_foreign_toplevel_handle_v1* handle);

@@ -144,7 +144,7 @@ void PlasmaWindows::stateChanged(Window& window, std::uint32_t state) {
 }
 
 void PlasmaWindows::windowReady(Window& window) {
-    window.ready = true;
+    window.told = true;
     news_ = true;
 }
 
@@ -162,13 +162,7 @@ bool PlasmaWindows::readEvents() {
 }
 
 std::vector<WindowId> PlasmaWindows::applicationWindows() {
-    std::vector<WindowId> ready;
-    for (const auto& [id, window] : windows_) {
-        if (window->ready) {
-            ready.push_back(id);
-        }
-    }
-    return ready;
+    return ToldWindows(windows_);
 }
 
 std::optional<pid_t> PlasmaWindows::windowPid(WindowId window) {

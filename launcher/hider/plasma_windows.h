@@ -39,7 +39,7 @@ public:
         org_kde_plasma_window* handle = nullptr;
         std::optional<pid_t> pid;
         std::uint32_t state = 0;
-        bool ready = false;     // its initial state has been told
+        bool told = false;      // its initial state has been told
         bool minimised = false; // the compositor said so since it was iconified here
     };
     void add(org_kde_plasma_window* handle);

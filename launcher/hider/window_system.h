@@ -43,6 +43,18 @@ public:
     virtual void flush() = 0;
 };
 
+// The windows of the map whose compositor has told what they are: the others cannot be judged yet.
+template <typename Windows>
+std::vector<WindowId> ToldWindows(const Windows& windows) {
+    std::vector<WindowId> told;
+    for (const auto& [id, window] : windows) {
+        if (window->told) {
+            told.push_back(id);
+        }
+    }
+    return told;
+}
+
 // The windows of the set, which is left empty.
 inline std::vector<WindowId> TakeAll(std::set<WindowId>& windows) {
     std::vector<WindowId> taken(windows.begin(), windows.end());
