@@ -44,42 +44,11 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 
-# The same N application entries, listed once all plain and once all hidden.
-mkdir -p "$work/entries"
-for ((i = 1; i <= items; i++)); do
-    printf '[Desktop Entry]\nType=Application\nName=Bench %d\nExec=%s\n' "$i" "$program" \
-        >"$work/entries/bench-$i.desktop"
-done
-for masked in False True; do
-    {
-        echo '<?xml version="1.0" encoding="UTF-8"?>'
-        echo '<apps>'
-        for ((i = 1; i <= items; i++)); do
-            echo "  <app appname=\"Bench $i\" path=\"$work/entries/bench-$i.desktop\"" \
-                "masked=\"$masked\" />"
-        done
-        echo '</apps>'
-    } >"$work/items-$masked.xql"
-done
+write_hidden_and_plain_lists "$work" "$items" "$program"
 
 echo "Measuring on $(nproc) cores of $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)..."
 hyperfine_rounds "$reaper" "$work/times" \
     "cp $work/items-False.xql $XDG_CONFIG_HOME/lunavel.xql" plain "$launcher" \
     "cp $work/items-True.xql $XDG_CONFIG_HOME/lunavel.xql" hidden "$launcher"
 
-python3 - "$work/times" "$items" "$limit" <<'PY'
-import statistics, sys
-sys.path.insert(0, "bench")
-import rounds
-
-out, items, limit = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
-measured = rounds.load(out)
-plain, hidden = rounds.median_time(measured, "plain"), rounds.median_time(measured, "hidden")
-each = rounds.ratios(measured, "hidden", "plain")
-ratio = statistics.median(each)
-print(f"lnvlauncher, {items} plain items:  {plain * 1000:.2f} ms (median)")
-print(f"lnvlauncher, {items} hidden items: {hidden * 1000:.2f} ms (median)")
-print(f"hidden / plain per round: {', '.join(f'{r:.2f}' for r in each)}")
-print(f"hidden / plain: {ratio:.2f}x (target <= {limit:.2f}x): {'pass' if ratio <= limit else 'FAIL'}")
-sys.exit(0 if ratio <= limit else 1)
-PY
+python3 bench/rounds.py hidden-verdict "$work/times" "$items" "$limit" "lnvlauncher"

@@ -57,6 +57,28 @@ hyperfine_rounds() {
     done
 }
 
+# write_hidden_and_plain_lists WORK ITEMS PROGRAM: ITEMS application entries that run PROGRAM,
+# listed once all plain (WORK/items-False.xql) and once all hidden (WORK/items-True.xql).
+write_hidden_and_plain_lists() {
+    local work=$1 items=$2 program=$3 i masked
+    mkdir -p "$work/entries"
+    for ((i = 1; i <= items; i++)); do
+        printf '[Desktop Entry]\nType=Application\nName=Bench %d\nExec=%s\n' "$i" "$program" \
+            >"$work/entries/bench-$i.desktop"
+    done
+    for masked in False True; do
+        {
+            echo '<?xml version="1.0" encoding="UTF-8"?>'
+            echo '<apps>'
+            for ((i = 1; i <= items; i++)); do
+                echo "  <app appname=\"Bench $i\" path=\"$work/entries/bench-$i.desktop\"" \
+                    "masked=\"$masked\" />"
+            done
+            echo '</apps>'
+        } >"$work/items-$masked.xql"
+    done
+}
+
 # private_home FOLDER: a HOME of the measured programs' own below FOLDER, on Qt's offscreen
 # platform, with no display, the locale left to LANG, and the PATH a Debian desktop session gives
 # (a build machine's PATH can be twice as long, and looking programs up walks it).

@@ -56,7 +56,12 @@ std::string ShellQuoted(const std::string& word) {
     return quoted + "'";
 }
 
-std::string Describe(const LaunchPlan& plan, bool hidden) {
+// How a hidden item is marked: hidden, or not where the session cannot hide its windows.
+std::string HiddenMark(HidingHere hiding) {
+    return hiding == HidingHere::Available ? " (hidden)" : " (hidden: not available here)";
+}
+
+std::string Describe(const LaunchPlan& plan, const std::string& hiddenMark) {
     std::string line;
     if (plan.program != plan.argv.front()) {
         line.append("[").append(ShellQuoted(plan.program.string())).append("] ");
@@ -67,7 +72,7 @@ std::string Describe(const LaunchPlan& plan, bool hidden) {
     if (!plan.workingFolder.empty()) {
         line.append(" (in ").append(ShellQuoted(plan.workingFolder.string())).append(")");
     }
-    return hidden ? line.append(" (hidden)") : line;
+    return line.append(hiddenMark);
 }
 
 // The records to launch; nothing when the run is to stop, unsuccessfully.
@@ -154,10 +159,16 @@ int DryRun(const WriteLine& out, const WriteLine& err,
         return 1;
     }
     const SessionStartups session;
+    // The session is probed once, and only for a list that hides something.
+    std::optional<std::string> hiddenMark;
     for (const auto& record : *records) {
         const auto item = UnescapeStoredPath(record.path);
         const auto planned = PlanItem(item, launcherProgram);
-        auto line = planned ? Describe(*planned, record.masked)
+        if (record.masked && !hiddenMark) {
+            const auto hider = FindHelperProgram(launcherProgram, kWindowHiderProgram);
+            hiddenMark = HiddenMark(hider ? ProbeHiding(*hider) : HidingHere::Available);
+        }
+        auto line = planned ? Describe(*planned, record.masked ? *hiddenMark : "")
                             : "Error: " + EscapeControls(planned.error().detail);
         out(session.StartsItself(item) ? line + " (started by the session itself)" : line);
     }

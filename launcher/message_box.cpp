@@ -27,7 +27,7 @@ bool ShowInBox(const std::filesystem::path& launcherProgram, const std::string& 
     if (!program) {
         return false;
     }
-    const LaunchPlan plan{*program, {program->string(), text}, {}, {}};
+    const LaunchPlan plan{*program, {program->string(), text}, {}, {}, {}};
     const auto started = StartPlannedLaunch(plan, program->string());
     return started && WaitForExit(*started) == 0;
 }

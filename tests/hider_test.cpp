@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hider's decisions, without a display: which process made a window, which program that
-// process belongs to, and how long the watch lasts.
+// process belongs to, how long the watch lasts, and which Wayland toplevels a launch made.
+#include "app_id_match.h"
 #include "client_pid.h"
+#include "hide_request.h"
 #include "hide_schedule.h"
 #include "process_tree.h"
+#include "session_probe.h"
+#include "support/fixtures.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -125,6 +129,122 @@ TEST(OwningProgram, FollowsParentsAndSessions) {
     for (const auto& [pid, owner] : cases) {
         EXPECT_EQ(OwningProgram(pid, watched, lookup), owner) << pid;
     }
+}
+
+TEST(HideRequest, ALineCarriesThePidAndTheNamesOfTheWindows) {
+    struct Case {
+        const char* what;
+        HideRequest request;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"all names",
+         {42, "Foot", "org.example.Editor", "foot"},
+         "42\tFoot\torg.example.Editor\tfoot\n"},
+        {"none", {42, "", "", ""}, "42\t\t\t\n"},
+        {"a tab or a line break in a name", {7, "a\tb", "c\nd", "e"}, "7\t\t\te\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatHideRequest(c.request), c.line) << c.what;
+        const auto read = ParseHideRequest(std::string_view(c.line).substr(0, c.line.size() - 1));
+        ASSERT_TRUE(read) << c.what;
+        EXPECT_EQ(read->pid, c.request.pid) << c.what;
+        EXPECT_EQ(read->executable, c.request.executable) << c.what;
+    }
+    // A launcher of an older build sends the pid alone.
+    const auto bare = ParseHideRequest("315");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->pid, 315);
+    EXPECT_EQ(bare->windowClass + bare->desktopId + bare->executable, "");
+    for (const std::string_view bad : {"", "1", "0", "-5", "12a", " 12", "12 \tx", "\t12"}) {
+        EXPECT_FALSE(ParseHideRequest(bad)) << bad;
+    }
+}
+
+TEST(AppIdMatch, TheEntrysWindowClassElseItsIdOrProgramWithoutCase) {
+    struct Case {
+        const char* what;
+        HideRequest request;
+        std::string_view appId;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"window class", {2, "Gimp", "gimp-2.10", "gimp-2.10"}, "gimp", true},
+        {"window class decides alone", {2, "Gimp", "editor", "editor"}, "editor", false},
+        {"desktop file ID", {2, "", "org.example.Editor", "editor"}, "org.example.editor", true},
+        {"executable", {2, "", "My Editor", "foot"}, "FOOT", true},
+        {"another program", {2, "", "editor", "editor"}, "foot", false},
+        {"a part of the name", {2, "", "editor", "editor"}, "edit", false},
+        {"no app_id", {2, "", "editor", "editor"}, "", false},
+        {"no names", {2, "", "", ""}, "", false},
+        {"letters beyond ASCII are compared as they are", {2, "", "éditeur", ""}, "Éditeur", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppIdMatches(c.request, c.appId), c.matches) << c.what;
+    }
+}
+
+TEST(AppIdMatch, OnlyToplevelsNewSinceTheLaunch) {
+    const HideRequest editor{2, "", "editor", "editor"};
+    // Five toplevels were there when the program was launched.
+    struct Case {
+        std::uint64_t arrival;
+        std::string_view appId;
+        bool ofLaunch;
+    };
+    const Case cases[] = {{3, "editor", false},
+                          {5, "editor", false},
+                          {6, "editor", true},
+                          {9, "editor", true},
+                          {7, "foot", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsToplevelOfLaunch(editor, 5, c.arrival, c.appId), c.ofLaunch)
+            << c.arrival << " " << c.appId;
+    }
+}
+
+TEST(WaylandHidingHere, FollowsWhatTheCompositorOffersAndHowItAnswered) {
+    const std::string plasma = "org_kde_plasma_window_management";
+    const std::string toplevels = "zwlr_foreign_toplevel_manager_v1";
+    const std::string kwin = "org_kde_plasma_virtual_desktop_management";
+    // sway offers some org_kde_kwin_ globals too.
+    const std::string decoration = "org_kde_kwin_server_decoration_manager";
+    struct Case {
+        const char* what;
+        std::vector<std::string> interfaces;
+        bool knownToIgnore;
+        HidingHere hiding;
+    };
+    const Case cases[] = {
+        {"KWin, granted", {"wl_seat", kwin, plasma}, false, HidingHere::Available},
+        {"KWin, not granted", {"wl_seat", kwin, decoration}, false, HidingHere::NotGranted},
+        {"labwc", {"wl_seat", toplevels}, false, HidingHere::Available},
+        {"sway, before a try", {"wl_seat", decoration, toplevels}, false, HidingHere::Available},
+        {"sway, after a try",
+         {"wl_seat", decoration, toplevels},
+         true,
+         HidingHere::CompositorIgnores},
+        {"GNOME", {"wl_seat", "gtk_shell1"}, false, HidingHere::NoWayToMinimise},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JudgeWaylandHiding(c.interfaces, c.knownToIgnore), c.hiding) << c.what;
+    }
+}
+
+TEST(WaylandHidingHere, TheAnswerOfEachCompositorIsRemembered) {
+    const test::TempHome home;
+    const auto list = home.root() / "state" / "lunavel" / "ignoring";
+    EXPECT_FALSE(IsKnownToIgnore(list, "/usr/bin/sway"));
+    RememberAnswer(list, "/usr/bin/sway", true);
+    RememberAnswer(list, "/usr/bin/other", true);
+    RememberAnswer(list, "/usr/bin/sway", true);
+    EXPECT_EQ(test::ReadFile(list), "/usr/bin/sway\n/usr/bin/other\n");
+    // A compositor that minimises after an update is taken off the list.
+    RememberAnswer(list, "/usr/bin/sway", false);
+    EXPECT_FALSE(IsKnownToIgnore(list, "/usr/bin/sway"));
+    EXPECT_TRUE(IsKnownToIgnore(list, "/usr/bin/other"));
+    RememberAnswer(list, "/usr/bin/labwc", false);
+    EXPECT_EQ(test::ReadFile(list), "/usr/bin/other\n");
 }
 
 class Schedule : public ::testing::Test {

@@ -49,6 +49,7 @@ cat >"$work/expected" <<'EOF'
 -rwxr-xr-x ./usr/libexec/lunavel/lnvlauncher-message
 -rw-r--r-- ./usr/share/applications/LNVLauncher.desktop
 -rw-r--r-- ./usr/share/applications/Lunavel.desktop
+-rw-r--r-- ./usr/share/applications/lnvlauncher-hider.desktop
 -rw-r--r-- ./usr/share/doc/lunavel/README.md.gz
 -rw-r--r-- ./usr/share/doc/lunavel/changelog.gz
 -rw-r--r-- ./usr/share/doc/lunavel/copyright
@@ -86,7 +87,7 @@ for program in "$root"/usr/bin/* "$root"/usr/libexec/lunavel/*; do
 done
 
 # --- Desktop entries: desktop-file-validate says nothing ------------------------------------
-for entry in Lunavel.desktop LNVLauncher.desktop; do
+for entry in Lunavel.desktop LNVLauncher.desktop lnvlauncher-hider.desktop; do
     if ! report=$(desktop-file-validate "$root/usr/share/applications/$entry" 2>&1) ||
         [ -n "$report" ]; then
         fail "desktop-file-validate on $entry: $report"
@@ -94,6 +95,14 @@ for entry in Lunavel.desktop LNVLauncher.desktop; do
 done
 [ -x "$root/usr/bin/$(sed -n 's/^Exec=//p' "$root/usr/share/applications/Lunavel.desktop")" ] ||
     fail "Lunavel.desktop does not start the installed lunavel"
+# KWin grants the hider its window management by this entry, whose Exec must be the installed
+# program's path exactly.
+[ "$(sed -n 's/^Exec=//p' "$root/usr/share/applications/lnvlauncher-hider.desktop")" = \
+    /usr/libexec/lunavel/lnvlauncher-hider ] ||
+    fail "lnvlauncher-hider.desktop does not name the installed hider alone"
+grep -q -x "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management" \
+    "$root/usr/share/applications/lnvlauncher-hider.desktop" ||
+    fail "lnvlauncher-hider.desktop does not ask KWin for window management"
 
 # --- AppStream description ------------------------------------------------------------------
 metainfo=$root/usr/share/metainfo/org.example.lunavel.metainfo.xml

@@ -4,6 +4,7 @@
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
+#include "support/wayland_session.h"
 #include "support/window1_fixture.h"
 
 #include <QApplication>
@@ -88,6 +89,34 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
             const QPushButton& button = Button(name);
             EXPECT_LE(button.sizeHint().width(), button.width()) << name << " clips its caption";
         }
+    }
+}
+
+// In a session whose compositor lets no program minimise another's windows (GNOME's), a note
+// above the hide boxes says so, in the interface language, rather than a message at each login.
+TEST_F(Window1Test, ANoteBesideTheHideBoxesSaysWhenTheSessionCannotHide) {
+    const WaylandSession session(WaylandSession::Compositor::Mutter, home_);
+    if (!session.unavailable().empty()) {
+        GTEST_SKIP() << session.unavailable();
+    }
+    home_.setEnv("WAYLAND_DISPLAY", session.waylandDisplay());
+    const std::pair<const char*, QString> notes[] = {
+        {"fr_FR.UTF-8",
+         QStringLiteral("Le masquage n'est pas disponible dans cette session : le compositeur ne "
+                        "permet à aucun programme de réduire les fenêtres d'un autre.")},
+        {"en_GB.UTF-8",
+         QStringLiteral("Hiding is not available in this session: the compositor lets no "
+                        "program minimise the windows of another.")},
+    };
+    WriteItems("");
+    for (const auto& [locale, note] : notes) {
+        SCOPED_TRACE(locale);
+        delete &Window1::Instance();
+        SetLocale(locale);
+        Start();
+        const auto& label = *Window1::Instance().findChild<QLabel*>("Label_HidingNote");
+        EXPECT_TRUE(QTest::qWaitFor([&label] { return !label.isHidden(); }, 15000));
+        EXPECT_EQ(label.text(), note);
     }
 }
 

@@ -499,6 +499,22 @@ Masquer</translation>
         <source>Move down</source>
         <translation>Descendre</translation>
     </message>
+    <message>
+        <source>Hiding is not available in this session: the compositor lets no program minimise the windows of another.</source>
+        <translation>Le masquage n&apos;est pas disponible dans cette session : le compositeur ne permet à aucun programme de réduire les fenêtres d&apos;un autre.</translation>
+    </message>
+    <message>
+        <source>Hiding is not available in this session: KWin allows it only to an installed Lunavel.</source>
+        <translation>Le masquage n&apos;est pas disponible dans cette session : KWin ne le permet qu&apos;à un Lunavel installé.</translation>
+    </message>
+    <message>
+        <source>Hiding is not available in this session: the compositor does not minimise windows when asked.</source>
+        <translation>Le masquage n&apos;est pas disponible dans cette session : le compositeur ne réduit pas les fenêtres qu&apos;on lui demande de réduire.</translation>
+    </message>
+    <message>
+        <source>Hiding is not available in this session: the compositor cannot be reached.</source>
+        <translation>Le masquage n&apos;est pas disponible dans cette session : le compositeur ne répond pas.</translation>
+    </message>
 </context>
 <context>
     <name>lunavel::Window2</name>

@@ -6,6 +6,7 @@
 #include "application_picker.h"
 #include "command_dialog.h"
 #include "controls.h"
+#include "helper_programs.h"
 #include "item_list.h"
 #include "item_list_box.h"
 #include "main_menu_bar.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -63,6 +65,7 @@ Window1::Window1() : QWidget(nullptr, kWindowKind) {
     Label1_Opening();
     Label3_Opening();
     App::Instance().Document().ShowIn(*listBox1_);
+    ProbeHiding();
 
     ConnectHandlers();
     CentreOnScreen();
@@ -125,6 +128,7 @@ void Window1::BuildLayout() {
     bevelButton3_ = Place<QPushButton>(content, "BevelButton3", {74, 280, 23, 22});
     bevelButton4_ = Place<QPushButton>(content, "BevelButton4", {97, 280, 23, 22});
     label3_ = Place<QLabel>(content, "Label3", {132, 280, 548, 34});
+    labelHidingNote_ = Place<QLabel>(content, "Label_HidingNote", {20, 60, 660, 19});
     btnOpenSysPrefs_ = Place<QPushButton>(content, "Btn_OpenSysPrefs", {20, 340, 200, 20});
     btnSaveItems_ = Place<QPushButton>(content, "Btn_SaveItems", {500, 340, 180, 20});
 
@@ -138,6 +142,10 @@ void Window1::BuildLayout() {
     btnSaveItems_->setEnabled(false);
     label3_->setWordWrap(true);
     label3_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Above the list's right end, where the hide boxes are.
+    labelHidingNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labelHidingNote_->setTextFormat(Qt::PlainText);
+    labelHidingNote_->hide();
 }
 
 void Window1::Label1_Opening() {
@@ -151,6 +159,64 @@ void Window1::Label3_Opening() {
     QFont font = label3_->font();
     font.setPixelSize(12);
     label3_->setFont(font);
+}
+
+void Window1::ProbeHiding() {
+    const auto hider =
+        FindHelperProgram(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(),
+                          kWindowHiderProgram);
+    if (!hider) {
+        return;
+    }
+    hidingProbe_ = new QProcess(this);
+    hidingProbe_->setStandardInputFile(QProcess::nullDevice());
+    hidingProbe_->setStandardOutputFile(QProcess::nullDevice());
+    hidingProbe_->setStandardErrorFile(QProcess::nullDevice());
+    connect(hidingProbe_, &QProcess::finished, this, [this](int status, QProcess::ExitStatus how) {
+        if (how == QProcess::NormalExit) {
+            hiding_ = HidingFromProbeStatus(status);
+            ShowHidingNote();
+        }
+        hidingProbe_->deleteLater();
+        hidingProbe_ = nullptr;
+    });
+    hidingProbe_->start(QFile::decodeName(hider->c_str()), {QStringLiteral("--probe")});
+}
+
+Window1::~Window1() {
+    // A probe still running ends with the window; its end must not reach the controls, which are
+    // going.
+    if (hidingProbe_ != nullptr) {
+        hidingProbe_->disconnect(this);
+        hidingProbe_->kill();
+        hidingProbe_->waitForFinished();
+    }
+}
+
+void Window1::ShowHidingNote() {
+    const QString text = HidingNoteText(hiding_);
+    labelHidingNote_->setText(text);
+    labelHidingNote_->setToolTip(text);
+    labelHidingNote_->setVisible(!text.isEmpty());
+}
+
+QString Window1::HidingNoteText(HidingHere hiding) {
+    switch (hiding) {
+    case HidingHere::Available:
+        break;
+    case HidingHere::NoWayToMinimise:
+        return tr("Hiding is not available in this session: the compositor lets no program "
+                  "minimise the windows of another.");
+    case HidingHere::NotGranted:
+        return tr("Hiding is not available in this session: KWin allows it only to an installed "
+                  "Lunavel.");
+    case HidingHere::CompositorIgnores:
+        return tr("Hiding is not available in this session: the compositor does not minimise "
+                  "windows when asked.");
+    case HidingHere::CompositorUnreachable:
+        return tr("Hiding is not available in this session: the compositor cannot be reached.");
+    }
+    return {};
 }
 
 void Window1::CentreOnScreen() {
@@ -421,6 +487,7 @@ void Window1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         PutCatalogueTexts(*this);
         PutTypeTexts(*listBox1_);
+        ShowHidingNote();
     }
     QWidget::changeEvent(event);
 }

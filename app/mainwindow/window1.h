@@ -2,6 +2,7 @@
 #pragma once
 
 #include "status.h"
+#include "system_services.h"
 
 #include <QList>
 #include <QUrl>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QLabel;
+class QProcess;
 class QPushButton;
 
 namespace lunavel {
@@ -33,6 +35,7 @@ class Window1 : public QWidget {
 public:
     // The main window, created on first use and kept until the application object ends.
     static Window1& Instance();
+    ~Window1() override;
 
     ItemListBox& ListBox1() const { return *listBox1_; }
     // The area below the menu bar, 700 by 380, in which the controls sit.
@@ -91,6 +94,11 @@ private:
     void ConnectHandlers();
     void Label1_Opening();
     void Label3_Opening();
+    // Asks the window hider, in the background, whether this session can hide windows.
+    void ProbeHiding();
+    // Beside the hide boxes, why they hide nothing here; nothing where they work.
+    void ShowHidingNote();
+    static QString HidingNoteText(HidingHere hiding);
     void CentreOnScreen();
     // The person changed the list: it now differs from the item file.
     void ListEdited();
@@ -113,6 +121,9 @@ private:
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;
+    QLabel* labelHidingNote_ = nullptr;
+    QProcess* hidingProbe_ = nullptr; // while it runs
+    HidingHere hiding_ = HidingHere::Available;
     ItemListBox* listBox1_ = nullptr;
     QPushButton* bevelButton1_ = nullptr;
     QPushButton* bevelButton2_ = nullptr;

@@ -16,15 +16,20 @@ extern char** environ;
 namespace lunavel {
 namespace {
 
-bool HasX11Display() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && display[0] != '\0';
+bool Names(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+// An X server, or a Wayland compositor: the hider asks whichever the session has.
+bool HasDisplay() {
+    return Names("DISPLAY") || Names("WAYLAND_DISPLAY");
 }
 
 } // namespace
 
-void WindowHider::hideWindowsOf(pid_t program) {
-    if (program_.empty() || !HasX11Display()) {
+void WindowHider::hideWindowsOf(const HideRequest& program) {
+    if (program_.empty() || !HasDisplay()) {
         return;
     }
     auto sent = channel_.valid() ? send(program) : Sent::HiderGone;
@@ -62,8 +67,8 @@ bool WindowHider::start() {
     return true;
 }
 
-WindowHider::Sent WindowHider::send(pid_t program) {
-    const auto line = std::to_string(program) + "\n";
+WindowHider::Sent WindowHider::send(const HideRequest& program) {
+    const auto line = FormatHideRequest(program);
     ssize_t sent = -1;
     do {
         // Never blocks the launch, never dies of a hider that has gone.
@@ -73,6 +78,35 @@ WindowHider::Sent WindowHider::send(pid_t program) {
         return Sent::Ok;
     }
     return sent < 0 && (errno == EPIPE || errno == ECONNRESET) ? Sent::HiderGone : Sent::Failed;
+}
+
+HidingHere HidingFromProbeStatus(int status) {
+    switch (static_cast<HidingHere>(status)) {
+    case HidingHere::NoWayToMinimise:
+    case HidingHere::NotGranted:
+    case HidingHere::CompositorIgnores:
+    case HidingHere::CompositorUnreachable:
+        return static_cast<HidingHere>(status);
+    case HidingHere::Available:
+        break;
+    }
+    return HidingHere::Available;
+}
+
+HidingHere ProbeHiding(const std::filesystem::path& windowHider) {
+    SpawnFileActions actions;
+    ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+    std::string name = windowHider.string();
+    std::string option = "--probe";
+    char* argv[] = {name.data(), option.data(), nullptr};
+    pid_t probe = -1;
+    if (SpawnWhenProcessesAllow(probe, windowHider.c_str(), actions.get(), nullptr, argv,
+                                environ) != 0) {
+        return HidingHere::Available;
+    }
+    return HidingFromProbeStatus(WaitForExit(probe));
 }
 
 bool WindowHider::endedItsWatch() {

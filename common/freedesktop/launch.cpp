@@ -110,7 +110,8 @@ PlannedLaunch InTerminal(const std::filesystem::path& item, LaunchPlan plan) {
     }
     auto argv = TerminalWords(*terminal);
     argv.insert(argv.end(), plan.argv.begin(), plan.argv.end());
-    return LaunchPlan{*terminal, std::move(argv), std::move(plan.workingFolder), {}};
+    return LaunchPlan{
+        *terminal, std::move(argv), std::move(plan.workingFolder), {}, std::move(plan.windowClass)};
 }
 
 } // namespace
@@ -145,7 +146,7 @@ PlannedLaunch PlanDesktopEntry(const std::filesystem::path& item, const DesktopE
     if (!program) {
         return LaunchRefusal(LaunchFault::ProgramNotFound, item, name);
     }
-    LaunchPlan plan{*program, std::move(argv).value(), folder, {}};
+    LaunchPlan plan{*program, std::move(argv).value(), folder, {}, entry.string("StartupWMClass")};
     if (entry.boolean("Terminal", false)) {
         return InTerminal(item, std::move(plan));
     }
@@ -166,7 +167,7 @@ PlannedLaunch PlanExecutable(const std::filesystem::path& item) {
     if (::access(item.c_str(), X_OK) != 0) {
         return LaunchRefusal(LaunchFault::NotExecutable, item);
     }
-    return LaunchPlan{item, {item.string()}, {}, {}};
+    return LaunchPlan{item, {item.string()}, {}, {}, {}};
 }
 
 // The caller's environment with the plan's variables set over it.
@@ -268,7 +269,9 @@ LaunchResult LaunchBatch::Start(const LaunchPlan& plan, const std::filesystem::p
         return launched;
     }
     if (mode == LaunchMode::Hidden && hider_) {
-        hider_->hideWindowsOf(*launched);
+        hider_->hideWindowsOf({*launched, plan.windowClass,
+                               IsDesktopEntryPath(item) ? item.stem().string() : std::string(),
+                               plan.program.filename().string()});
     }
     scopes_->Place(*launched, item, name);
     return launched;

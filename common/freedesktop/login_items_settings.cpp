@@ -55,7 +55,7 @@ std::optional<LaunchPlan> PlanTool(const SettingsTool& tool) {
     if (!program) {
         return std::nullopt;
     }
-    LaunchPlan plan{*program, {std::string(tool.program)}, {}, {}};
+    LaunchPlan plan{*program, {std::string(tool.program)}, {}, {}, {}};
     if (!tool.argument.empty()) {
         plan.argv.emplace_back(tool.argument);
     }
@@ -93,7 +93,7 @@ Status OpenAutostartFolder(const ProgramStarted& started) {
                                   "pas être créé : %2."},
                                  {folder.string(), created.error().detail}));
     }
-    return Start({*opener, {"xdg-open", folder.string()}, {}, {}}, folder.string(), started);
+    return Start({*opener, {"xdg-open", folder.string()}, {}, {}, {}}, folder.string(), started);
 }
 
 } // namespace

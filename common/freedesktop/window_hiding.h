@@ -2,6 +2,7 @@
 #pragma once
 
 #include "file_io.h"
+#include "hide_request.h"
 
 #include <filesystem>
 #include <sys/types.h>
@@ -16,13 +17,13 @@ public:
 
     // Has the hider iconify the first windows that the program, just started, maps. Returns at
     // once; where windows cannot be hidden the program simply shows them.
-    void hideWindowsOf(pid_t program);
+    void hideWindowsOf(const HideRequest& program);
 
 private:
     enum class Sent { Ok, HiderGone, Failed };
 
     bool start();
-    Sent send(pid_t program);
+    Sent send(const HideRequest& program);
     bool endedItsWatch();
 
     std::filesystem::path program_; // empty once hiding proved impossible in this batch

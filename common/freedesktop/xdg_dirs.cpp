@@ -53,6 +53,10 @@ std::optional<std::filesystem::path> DataHome() {
     return FromEnvOrHome("XDG_DATA_HOME", ".local/share");
 }
 
+std::optional<std::filesystem::path> StateHome() {
+    return FromEnvOrHome("XDG_STATE_HOME", ".local/state");
+}
+
 std::vector<std::filesystem::path> ConfigDirs() {
     return ListFromEnv("XDG_CONFIG_DIRS", "/etc/xdg");
 }

@@ -14,6 +14,7 @@ namespace lunavel {
 std::optional<std::filesystem::path> HomeDir();
 std::optional<std::filesystem::path> ConfigHome();
 std::optional<std::filesystem::path> DataHome();
+std::optional<std::filesystem::path> StateHome();
 std::vector<std::filesystem::path> ConfigDirs();
 std::vector<std::filesystem::path> DataDirs();
 

@@ -52,6 +52,7 @@ struct LaunchPlan {
     std::vector<std::string> argv;        // argv[0] as the entry wrote it
     std::filesystem::path workingFolder;  // empty: the launcher's own
     std::vector<std::string> environment; // "NAME=value", set on top of the caller's own
+    std::string windowClass;              // the entry's StartupWMClass: how its windows are named
 };
 
 using PlannedLaunch = Result<LaunchPlan, LaunchFault>;
@@ -109,6 +110,23 @@ private:
 // hides the program's windows; without one it opens as it would.
 LaunchResult LaunchApplication(const std::filesystem::path& item, LaunchMode mode,
                                const std::filesystem::path& windowHider = {});
+
+// Whether windows of hidden items can be hidden in this session, and why not. The values are
+// the exit statuses of the window hider's probe (`--probe`).
+enum class HidingHere {
+    Available = 0,             // or only X11 hiding concerns this session
+    NoWayToMinimise = 3,       // the compositor lets no program minimise another's windows
+    NotGranted = 4,            // the compositor grants it only to an installed Lunavel (KWin)
+    CompositorIgnores = 5,     // the compositor was asked before and did not minimise
+    CompositorUnreachable = 6, // WAYLAND_DISPLAY names no compositor that answers
+};
+
+// What the window hider's probe said by its exit status; Available when it could not tell, as
+// the hider then hides what it can.
+HidingHere HidingFromProbeStatus(int status);
+
+// Runs the window hider's probe and waits for it: a few milliseconds.
+HidingHere ProbeHiding(const std::filesystem::path& windowHider);
 
 // Where the picture of an item comes from.
 struct ItemIconSource {

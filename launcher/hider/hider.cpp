@@ -1,23 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hider.h"
 
+#include "app_id_match.h"
 #include "process_tree.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <poll.h>
+#include <span>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace lunavel {
 namespace {
-
-// A launch line holds the pid of a program, never of init or of nothing.
-std::optional<pid_t> ParseLaunch(std::string_view line) {
-    const auto pid = ParsePid(line);
-    return pid && *pid > 1 ? pid : std::nullopt;
-}
 
 // Lines from the launcher wake the hider at most this often, so that a run of many hidden items
 // costs it a few wake-ups rather than one each; a window event reads waiting lines at once.
@@ -39,20 +35,23 @@ int MillisecondsUntil(HideSchedule::Clock::time_point moment, HideSchedule::Cloc
 
 } // namespace
 
-Hider::Hider(X11Windows& windows, HideSchedule& schedule, UniqueFd launches)
-    : windows_(windows), schedule_(schedule), launches_(std::move(launches)) {}
+Hider::Hider(std::vector<WindowSystem*> systems, HideSchedule& schedule, UniqueFd launches)
+    : systems_(std::move(systems)), schedule_(schedule), launches_(std::move(launches)) {}
 
 void Hider::run() {
     bool lookAgain = false;
     while (true) {
         const auto now = Clock::now();
-        if (schedule_.finished(now) || windows_.broken()) {
+        if (schedule_.finished(now) ||
+            std::ranges::any_of(systems_, [](const auto* system) { return system->broken(); })) {
             return;
         }
         // Asking the display for windows may queue events; take them before blocking.
-        if (windows_.readEvents() || lookAgain) {
+        if (readEvents() || lookAgain) {
             look(now);
-            windows_.flush();
+            for (auto* system : systems_) {
+                system->flush();
+            }
             lookAgain = false;
             continue;
         }
@@ -60,13 +59,24 @@ void Hider::run() {
     }
 }
 
+bool Hider::readEvents() {
+    bool news = false;
+    for (auto* system : systems_) {
+        news = system->readEvents() || news;
+    }
+    return news;
+}
+
 bool Hider::wait(Clock::time_point now) {
     // Ended programs count only once the launcher has quit (see takeEnded); listening to exits
     // before then would only wake the hider once for each program of the run that ends.
     const bool exitsCount = !launches_.valid();
     const bool launchesWake = now >= launchesQuietUntil_;
-    std::vector<pollfd> fds{{windows_.fd(), POLLIN, 0},
-                            {launchesWake ? launches_.get() : -1, POLLIN, 0}};
+    std::vector<pollfd> fds;
+    for (const auto* system : systems_) {
+        fds.push_back({system->fd(), POLLIN, 0});
+    }
+    fds.push_back({launchesWake ? launches_.get() : -1, POLLIN, 0});
     if (exitsCount) {
         listenToExits(now, fds);
     }
@@ -81,8 +91,11 @@ bool Hider::wait(Clock::time_point now) {
         collectExits(fds);
     }
     // A new window may be one of a program whose line is still waiting: read it before looking.
-    const bool launchNews = fds[1].revents != 0 ||
-                            (fds[0].revents != 0 && launches_.valid() && Readable(launches_.get()));
+    const auto systemFds = std::span(fds).first(systems_.size());
+    const bool windowNews =
+        std::ranges::any_of(systemFds, [](const pollfd& fd) { return fd.revents != 0; });
+    const bool launchNews = fds[systems_.size()].revents != 0 ||
+                            (windowNews && launches_.valid() && Readable(launches_.get()));
     const bool added = launchNews && readLaunches(Clock::now());
     takeEnded();
     return added;
@@ -97,8 +110,8 @@ void Hider::listenToExits(Clock::time_point now, std::vector<pollfd>& fds) {
 }
 
 void Hider::collectExits(const std::vector<pollfd>& fds) {
-    // The pidfds follow the display and the launcher, in the order of exits_.
-    auto fd = fds.begin() + 2;
+    // The pidfds follow the window systems and the launcher, in the order of exits_.
+    auto fd = fds.begin() + static_cast<std::ptrdiff_t>(systems_.size() + 1);
     for (auto entry = exits_.begin(); entry != exits_.end(); ++fd) {
         if (fd->revents != 0) {
             ended_.push_back(entry->first);
@@ -126,14 +139,24 @@ bool Hider::readLaunches(Clock::time_point now) {
     bool added = false;
     std::size_t newline = 0;
     while ((newline = partialLine_.find('\n')) != std::string::npos) {
-        if (const auto pid = ParseLaunch(std::string_view(partialLine_).substr(0, newline))) {
-            schedule_.watch(*pid, now);
-            watchExit(*pid);
+        if (const auto request =
+                ParseHideRequest(std::string_view(partialLine_).substr(0, newline))) {
+            watch(*request, now);
             added = true;
         }
         partialLine_.erase(0, newline + 1);
     }
     return added;
+}
+
+void Hider::watch(const HideRequest& request, Clock::time_point now) {
+    schedule_.watch(request.pid, now);
+    watchExit(request.pid);
+    Launch launch{request, {}};
+    for (const auto* system : systems_) {
+        launch.arrivedBefore.push_back(system->arrivals());
+    }
+    launched_.insert_or_assign(request.pid, std::move(launch));
 }
 
 void Hider::watchExit(pid_t program) {
@@ -165,33 +188,53 @@ void Hider::takeEnded() {
 
 void Hider::look(Clock::time_point now) {
     const auto watched = schedule_.accepting(now);
-    hideAgain(watched);
-    if (!watched.empty()) {
-        hideNewWindows(watched, now);
+    for (std::size_t system = 0; system < systems_.size(); ++system) {
+        hideAgain(system, watched);
+        if (!watched.empty()) {
+            hideNewWindows(system, watched, now);
+        }
     }
 }
 
-void Hider::hideNewWindows(const std::set<pid_t>& watched, Clock::time_point now) {
-    for (const auto window : windows_.applicationWindows()) {
-        if (hidden_.contains(window)) {
+void Hider::hideNewWindows(std::size_t system, const std::set<pid_t>& watched,
+                           Clock::time_point now) {
+    for (const auto window : systems_[system]->applicationWindows()) {
+        if (hidden_.contains({system, window})) {
             continue;
         }
-        const auto pid = windows_.windowPid(window);
-        const auto owner = pid ? OwningProgram(*pid, watched) : std::nullopt;
-        if (owner) {
-            windows_.iconify(window);
-            hidden_.emplace(window, *owner);
-            schedule_.windowHidden(*owner, now);
+        if (const auto program = owner(system, window, watched)) {
+            systems_[system]->iconify(window);
+            hidden_.emplace(SystemWindow{system, window}, *program);
+            schedule_.windowHidden(*program, now);
         }
     }
 }
 
-void Hider::hideAgain(const std::set<pid_t>& watched) {
+std::optional<pid_t> Hider::owner(std::size_t system, WindowId window,
+                                  const std::set<pid_t>& watched) {
+    if (const auto pid = systems_[system]->windowPid(window)) {
+        return OwningProgram(*pid, watched);
+    }
+    const auto named = systems_[system]->windowName(window);
+    if (!named) {
+        return std::nullopt;
+    }
+    for (const pid_t program : watched) {
+        const auto& launch = launched_.at(program);
+        if (IsToplevelOfLaunch(launch.request, launch.arrivedBefore[system], named->arrival,
+                               named->appId)) {
+            return program;
+        }
+    }
+    return std::nullopt;
+}
+
+void Hider::hideAgain(std::size_t system, const std::set<pid_t>& watched) {
     // While its program is still watched, a window shown again is hidden again.
-    for (const auto window : windows_.shownAgain()) {
-        const auto hidden = hidden_.find(window);
+    for (const auto window : systems_[system]->shownAgain()) {
+        const auto hidden = hidden_.find({system, window});
         if (hidden != hidden_.end() && watched.contains(hidden->second)) {
-            windows_.iconify(window);
+            systems_[system]->iconify(window);
         }
     }
 }

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "file_io.h"
+#include "hide_request.h"
 #include "hide_schedule.h"
-#include "x11_windows.h"
+#include "window_system.h"
 
 #include <map>
 #include <poll.h>
@@ -13,11 +14,11 @@
 
 namespace lunavel {
 
-// Reads the pids of hidden launches, one decimal number a line, and iconifies the windows that
-// those programs map, until the schedule says the watch is over.
+// Reads the hidden launches, one request a line, and iconifies the windows that those programs
+// map, in every window system it is given, until the schedule says the watch is over.
 class Hider {
 public:
-    Hider(X11Windows& windows, HideSchedule& schedule, UniqueFd launches);
+    Hider(std::vector<WindowSystem*> systems, HideSchedule& schedule, UniqueFd launches);
 
     void run();
 
@@ -30,20 +31,32 @@ private:
     void listenToExits(Clock::time_point now, std::vector<pollfd>& fds);
     void collectExits(const std::vector<pollfd>& fds);
     bool readLaunches(Clock::time_point now);
+    void watch(const HideRequest& request, Clock::time_point now);
     void watchExit(pid_t program);
     void takeEnded();
+    bool readEvents();
     void look(Clock::time_point now);
-    void hideNewWindows(const std::set<pid_t>& watched, Clock::time_point now);
-    void hideAgain(const std::set<pid_t>& watched);
+    void hideNewWindows(std::size_t system, const std::set<pid_t>& watched, Clock::time_point now);
+    std::optional<pid_t> owner(std::size_t system, WindowId window, const std::set<pid_t>& watched);
+    void hideAgain(std::size_t system, const std::set<pid_t>& watched);
 
-    X11Windows& windows_;
+    // A watched program, and how many windows each system had when it was launched.
+    struct Launch {
+        HideRequest request;
+        std::vector<std::uint64_t> arrivedBefore;
+    };
+    // A window of one of the systems.
+    using SystemWindow = std::pair<std::size_t, WindowId>;
+
+    std::vector<WindowSystem*> systems_;
     HideSchedule& schedule_;
     UniqueFd launches_;
     std::string partialLine_;
     Clock::time_point launchesQuietUntil_; // before then, lines from the launcher wake nothing
     std::map<pid_t, UniqueFd> exits_;      // a pidfd for each watched program still running
     std::vector<pid_t> ended_;             // programs that ended, not yet told to the schedule
-    std::map<xcb_window_t, pid_t> hidden_; // each window hidden, and the program it was for
+    std::map<pid_t, Launch> launched_;
+    std::map<SystemWindow, pid_t> hidden_; // each window hidden, and the program it was for
 };
 
 } // namespace lunavel

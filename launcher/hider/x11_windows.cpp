@@ -159,7 +159,7 @@ void X11Windows::readClientList() {
     }
 }
 
-std::vector<xcb_window_t> X11Windows::applicationWindows() {
+std::vector<WindowId> X11Windows::applicationWindows() {
     // Read again only when it changed: a new launch alone costs no round trip to the server.
     if (clientListChanged_) {
         readClientList();
@@ -174,10 +174,11 @@ std::vector<xcb_window_t> X11Windows::applicationWindows() {
     std::erase_if(pids_, [&windows](const auto& entry) {
         return !std::binary_search(windows.begin(), windows.end(), entry.first);
     });
-    return windows;
+    return {windows.begin(), windows.end()};
 }
 
-std::optional<pid_t> X11Windows::windowPid(xcb_window_t window) {
+std::optional<pid_t> X11Windows::windowPid(WindowId id) {
+    const auto window = static_cast<xcb_window_t>(id);
     const auto known = pids_.find(window);
     if (known != pids_.end()) {
         return known->second;
@@ -209,7 +210,8 @@ std::optional<pid_t> X11Windows::clientPid(std::uint32_t resource) {
     return reply ? LocalClientPid(*reply) : std::nullopt;
 }
 
-void X11Windows::iconify(xcb_window_t window) {
+void X11Windows::iconify(WindowId id) {
+    const auto window = static_cast<xcb_window_t>(id);
     if (iconified_.insert(window).second) {
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
@@ -225,14 +227,14 @@ void X11Windows::iconify(xcb_window_t window) {
                    reinterpret_cast<const char*>(&message));
 }
 
-std::vector<xcb_window_t> X11Windows::shownAgain() {
+std::vector<WindowId> X11Windows::shownAgain() {
     std::vector<xcb_window_t> changed(stateChanged_.begin(), stateChanged_.end());
     stateChanged_.clear();
     std::vector<xcb_get_property_cookie_t> cookies;
     for (const auto window : changed) {
         cookies.push_back(xcb_get_property(connection_, 0, window, wmState_, wmState_, 0, 1));
     }
-    std::vector<xcb_window_t> shown;
+    std::vector<WindowId> shown;
     for (std::size_t i = 0; i < changed.size(); ++i) {
         const XcbReply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(connection_, cookies[i], nullptr));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "window_system.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,33 +17,31 @@ namespace lunavel {
 
 // The X display as the hider sees it: the top-level windows of applications, who made them, and
 // the window manager's iconify request.
-class X11Windows {
+class X11Windows : public WindowSystem {
 public:
     // Nothing when no X display can be reached.
     static std::unique_ptr<X11Windows> Connect();
-    ~X11Windows();
+    ~X11Windows() override;
     X11Windows(const X11Windows&) = delete;
     X11Windows& operator=(const X11Windows&) = delete;
 
-    int fd() const { return xcb_get_file_descriptor(connection_); }
-    bool broken() const { return xcb_connection_has_error(connection_) != 0; }
+    int fd() const override { return xcb_get_file_descriptor(connection_); }
+    bool broken() const override { return xcb_connection_has_error(connection_) != 0; }
 
-    // Takes every event that has arrived; true when a window may have appeared, or one iconified
-    // here may have been shown again.
-    bool readEvents();
+    bool readEvents() override;
     // The application windows: those the window manager lists, those it took into a frame, and
     // those mapped on the root (with no window manager).
-    std::vector<xcb_window_t> applicationWindows();
+    std::vector<WindowId> applicationWindows() override;
     // The process that made the window: the one its _NET_WM_PID names, else the process of the
     // client that owns the window, where the X server can tell it.
-    std::optional<pid_t> windowPid(xcb_window_t window);
+    std::optional<pid_t> windowPid(WindowId window) override;
     // Asks the window manager to iconify the window, as ICCCM has a client do it, and from then on
     // hears of the window's state.
-    void iconify(xcb_window_t window);
+    void iconify(WindowId window) override;
     // Of the windows iconified here, those shown again since the last call: a program that
     // presents its window right after showing it undoes the iconify.
-    std::vector<xcb_window_t> shownAgain();
-    void flush() { xcb_flush(connection_); }
+    std::vector<WindowId> shownAgain() override;
+    void flush() override { xcb_flush(connection_); }
 
 private:
     X11Windows(xcb_connection_t* connection, int screen);

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "fixtures.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace lunavel::test {
+
+// A headless Wayland compositor, started for one test in the test's HOME and private runtime
+// folder, as a user other than root (the compositors refuse root, or misbehave as root): when
+// the test runs as root, a system user made for the tests, who is given the HOME.
+class WaylandSession {
+public:
+    enum class Compositor {
+        KWin,   // with Xwayland; it grants window management to the programs of desktop entries
+        Sway,   // wlroots
+        Mutter, // with Xwayland, as GNOME runs it
+    };
+
+    WaylandSession(Compositor compositor, const TempHome& home);
+    ~WaylandSession();
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    // Empty once the compositor runs; else why this machine cannot run it, for a skip.
+    const std::string& unavailable() const { return unavailable_; }
+    const std::string& waylandDisplay() const { return waylandDisplay_; }
+    // The Xwayland display (":<number>"), for KWin and mutter.
+    const std::string& x11Display() const { return x11Display_; }
+
+    // The processes of the session whose command name (15 characters at most) is that.
+    std::vector<pid_t> processesNamed(const std::string& name) const;
+    // Runs a program as the session's user in the session and waits for it.
+    ProgramOutput run(const std::vector<std::string>& argv) const;
+    // Grants the program KWin's window management, as the installed hider's desktop entry does;
+    // before the session starts, for KWin reads the grants then.
+    static void Grant(const TempHome& home, const std::filesystem::path& program);
+
+private:
+    bool start(Compositor compositor);
+    std::vector<std::string> compositorCommand(Compositor compositor) const;
+    // Folders and the programs' entries index, made the user's.
+    void prepareHome(Compositor compositor);
+    bool waitForDisplays(Compositor compositor);
+    pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& out,
+                const std::filesystem::path& err) const;
+    std::vector<std::string> environment() const;
+    void handOver() const;
+    // Every process that the session's user runs in this runtime folder.
+    std::vector<pid_t> sessionProcesses() const;
+
+    const TempHome& home_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    pid_t compositor_ = -1;
+    std::string unavailable_;
+    std::string waylandDisplay_;
+    std::string x11Display_;
+    std::string xauthority_;
+};
+
+} // namespace lunavel::test
