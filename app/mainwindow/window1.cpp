@@ -50,13 +50,13 @@ std::filesystem::path LocalPath(const QUrl& url) {
 Window1& Window1::Instance() {
     static QPointer<Window1> instance;
     if (instance.isNull()) {
-        instance = new Window1;
+        instance = new Window1(App::Instance().Document());
         App::Instance().KeepUntilExit(*instance);
     }
     return *instance;
 }
 
-Window1::Window1() : QWidget(nullptr, kWindowKind) {
+Window1::Window1(ItemListDocument& document) : QWidget(nullptr, kWindowKind), document_(document) {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Lunavel!"));
     BuildMenuBarAndContent();
@@ -64,7 +64,7 @@ Window1::Window1() : QWidget(nullptr, kWindowKind) {
     PutCatalogueTexts(*this);
     Label1_Opening();
     Label3_Opening();
-    App::Instance().Document().ShowIn(*listBox1_);
+    document_.ShowIn(*listBox1_);
     ProbeHiding();
 
     ConnectHandlers();
@@ -101,7 +101,7 @@ void Window1::ConnectHandlers() {
     // The moved row stays current, which sets the arrows again.
     connect(listBox1_, &ItemListBox::rowMoved, this, &Window1::ListEdited);
     connect(btnSaveItems_, &QPushButton::clicked, this, &Window1::Btn_SaveItems_Pressed);
-    connect(&App::Instance().Document(), &ItemListDocument::saveOfferedChanged, btnSaveItems_,
+    connect(&document_, &ItemListDocument::saveOfferedChanged, btnSaveItems_,
             &QPushButton::setEnabled);
     connect(btnOpenSysPrefs_, &QPushButton::clicked, this, &Window1::Btn_OpenSysPrefs_Pressed);
 }
@@ -237,7 +237,7 @@ void Window1::ListBox1_CellAction(int /*row*/, int /*column*/) {
 }
 
 void Window1::ListEdited() {
-    App::Instance().Document().MarkEdited();
+    document_.MarkEdited();
 }
 
 // Every dropped file is weighed on its own, against the list and the files of the same drop
@@ -264,7 +264,7 @@ void Window1::ListBox1_DropObject(const QList<QUrl>& files) {
     if (anyNotListed) {
         ListEdited();
     } else {
-        App::Instance().Document().MarkDropOfListedFilesOnly();
+        document_.MarkDropOfListedFilesOnly();
     }
     ShowRefusals(refused, false);
 }
@@ -412,11 +412,11 @@ void Window1::ListBox1_DoublePressed() {
 }
 
 Status Window1::SaveItems() {
-    return App::Instance().Document().Save();
+    return document_.Save();
 }
 
 Result<SaveEnd> Window1::SaveItemsAskingFirst() {
-    if (App::Instance().Document().File().ChangedElsewhere()) {
+    if (document_.File().ChangedElsewhere()) {
         switch (AskAboutOutsideChange()) {
         case OutsideChange::Reload:
             return ReloadItems() ? SaveEnd::Reloaded : SaveEnd::Kept;
@@ -463,7 +463,7 @@ bool Window1::ReloadItems() {
                     QString::fromStdString(read.records.error().detail));
         return false;
     }
-    App::Instance().Document().ShowRead(read);
+    document_.ShowRead(read);
     if (listBox1_->topLevelItemCount() == 0) {
         bevelButton2_->setEnabled(false);
     }

@@ -19,6 +19,7 @@ class QPushButton;
 namespace lunavel {
 
 class ApplicationPicker;
+class ItemListDocument;
 class ItemListBox;
 
 // How a save that the person asked for ended, when it did not fail.
@@ -74,7 +75,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    Window1();
+    explicit Window1(ItemListDocument& document);
 
     enum class OutsideChange { Reload, Overwrite, Cancel };
     enum class Candidate {
@@ -117,6 +118,8 @@ private:
     void ShowMessage(const QString& text, const QString& detail = {});
     void ShowMessage(const QString& text, const QStringList& details);
 
+    // The list edited here, which the wizard edits too.
+    ItemListDocument& document_;
     QWidget* content_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;
