@@ -119,11 +119,12 @@ struct AppValues {
     const char* appname = nullptr;
     const char* path = nullptr;
     const char* masked = nullptr;
+    const char* enabled = nullptr;
 };
 
 AppValues ValuesOf(const pugi::xml_node& app) {
-    constexpr std::string_view names[] = {"appname", "path", "masked"};
-    const char* values[] = {nullptr, nullptr, nullptr};
+    constexpr std::string_view names[] = {"appname", "path", "masked", "enabled"};
+    const char* values[] = {nullptr, nullptr, nullptr, nullptr};
     for (auto attribute = app.first_attribute(); attribute;
          attribute = attribute.next_attribute()) {
         for (std::size_t i = 0; i < std::size(names); ++i) {
@@ -133,7 +134,7 @@ AppValues ValuesOf(const pugi::xml_node& app) {
             }
         }
     }
-    return {values[0], values[1], values[2]};
+    return {values[0], values[1], values[2], values[3]};
 }
 
 // Counted first, so that the list is written once, in memory allocated once.
@@ -151,7 +152,8 @@ std::vector<ItemRecord> RecordsOf(const std::vector<AppValues>& apps) {
     std::vector<ItemRecord> records;
     records.reserve(apps.size());
     for (const AppValues& app : apps) {
-        records.push_back({text(app.appname), text(app.path), HideFlagFromText(text(app.masked))});
+        records.push_back({text(app.appname), text(app.path), HideFlagFromText(text(app.masked)),
+                           EnabledFlagFromText(text(app.enabled))});
     }
     return records;
 }
@@ -233,6 +235,10 @@ bool HideFlagFromText(std::string_view masked) {
     return EqualsIgnoringAsciiCase(Trim(masked, kWhitespace), "True");
 }
 
+bool EnabledFlagFromText(std::string_view enabled) {
+    return !EqualsIgnoringAsciiCase(Trim(enabled, kWhitespace), "False");
+}
+
 std::string UnescapeStoredPath(std::string_view stored) {
     std::string path;
     path.reserve(stored.size());
@@ -309,6 +315,10 @@ std::string SerializeItemDocument(const std::vector<ItemRecord>& records) {
         app.append_attribute("appname") = StorableName(record.appname).c_str();
         app.append_attribute("path") = record.path.c_str();
         app.append_attribute("masked") = record.masked ? "True" : "False";
+        // Only when off, so that a list with every item on is written as before.
+        if (!record.enabled) {
+            app.append_attribute("enabled") = "False";
+        }
     }
     std::ostringstream out;
     document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);

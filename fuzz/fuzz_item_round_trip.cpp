@@ -20,6 +20,7 @@ std::vector<lunavel::ItemRecord> RecordsOf(FuzzedDataProvider& input) {
     while (input.remaining_bytes() > 0 && records.size() < kMaxRecords) {
         lunavel::ItemRecord record;
         record.masked = input.ConsumeBool();
+        record.enabled = input.ConsumeBool();
         record.appname = input.ConsumeRandomLengthString();
         record.path = input.ConsumeRandomLengthString();
         records.push_back(std::move(record));

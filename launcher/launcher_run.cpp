@@ -124,6 +124,10 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
     bool hiderLookedFor = false;
     LaunchBatch batch;
     for (const auto& record : *records) {
+        // Switched off: not even planned, so a gone program says nothing at login.
+        if (!record.enabled) {
+            continue;
+        }
         const auto item = UnescapeStoredPath(record.path);
         if (session.StartsItself(item)) {
             continue;
@@ -170,7 +174,12 @@ int DryRun(const WriteLine& out, const WriteLine& err,
         }
         auto line = planned ? Describe(*planned, record.masked ? *hiddenMark : "")
                             : "Error: " + EscapeControls(planned.error().detail);
-        out(session.StartsItself(item) ? line + " (started by the session itself)" : line);
+        if (!record.enabled) {
+            line.append(" (off)");
+        } else if (session.StartsItself(item)) {
+            line.append(" (started by the session itself)");
+        }
+        out(line);
     }
     return 0;
 }

@@ -30,7 +30,7 @@ unset XDG_DATA_DIRS
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<apps>' \
-    '<app appname="Clock" path="/nowhere/clock.desktop" masked="False" />' \
+    '<app appname="Clock" path="/nowhere/clock.desktop" masked="False" enabled="False" />' \
     '<app appname="Notes" path="/nowhere/notes.desktop" masked="True" />' \
     '</apps>' >"$XDG_CONFIG_HOME/lunavel.xql"
 

@@ -974,7 +974,8 @@ TEST_F(Editing, AQuitWhoseSaveFailsKeepsTheProgramOpenWithItsEdits) {
     EXPECT_EQ(Rows().at(0).masked, true);
 }
 
-TEST_F(Editing, SpaceTogglesTheHideBoxOfTheCurrentRow) {
+// Space ticks or unticks the on box of the current row, Shift+Space its hide box.
+TEST_F(Editing, SpaceTogglesTheOnBoxAndShiftSpaceTheHideBoxOfTheCurrentRow) {
     StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n"
               "<app appname=\"B\" path=\"/apps/B.desktop\" />\n");
     QApplication::setActiveWindow(&Window1::Instance());
@@ -986,13 +987,59 @@ TEST_F(Editing, SpaceTogglesTheHideBoxOfTheCurrentRow) {
 
     QTest::keyClick(&List(), Qt::Key_Down);
     QTest::keyClick(&List(), Qt::Key_Down);
-    QTest::keyClick(&List(), Qt::Key_Space);
-
-    EXPECT_EQ(Rows().at(1).masked, true);
-    EXPECT_EQ(Rows().at(0).masked, false);
+    const auto boxes = [] {
+        std::string ticked;
+        for (const ItemRecord& record : ItemRecordsFromRows(List())) {
+            ticked += std::string(record.enabled ? "on" : "off") + (record.masked ? "+hide " : " ");
+        }
+        return ticked;
+    };
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        const char* boxes;
+    } presses[] = {
+        {Qt::NoModifier, "on off "},
+        {Qt::ShiftModifier, "on off+hide "},
+        {Qt::NoModifier, "on on+hide "},
+        {Qt::ShiftModifier, "on on "},
+    };
+    for (const auto& press : presses) {
+        QTest::keyClick(&List(), Qt::Key_Space, press.modifiers);
+        EXPECT_EQ(boxes(), press.boxes);
+    }
     EXPECT_FALSE(App::Instance().SavedChange());
-    QTest::keyClick(&List(), Qt::Key_Space);
-    EXPECT_EQ(Rows().at(1).masked, false);
+}
+
+// A click on the box before a name switches the item off: an edit, saved as enabled="False" and
+// read back unticked.
+TEST_F(Editing, ClickingTheOnBoxSwitchesAnItemOffUntilSavedAndReloaded) {
+    StartWith("<app appname=\"A\" path=\"/a\" masked=\"False\" />\n"
+              "<app appname=\"B\" path=\"/b\" masked=\"True\" enabled=\"False\" />\n");
+    EXPECT_EQ(List().topLevelItem(0)->checkState(kNameColumn), Qt::Checked);
+    EXPECT_EQ(List().topLevelItem(1)->checkState(kNameColumn), Qt::Unchecked);
+
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, BoxCentre(0, kNameColumn));
+    EXPECT_FALSE(App::Instance().SavedChange());
+    ASSERT_TRUE(Button("Btn_SaveItems").isEnabled());
+    Button("Btn_SaveItems").click();
+
+    EXPECT_TRUE(App::Instance().SavedChange());
+    EXPECT_EQ(ReadFile(home_.itemFile()),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<apps>\n"
+              "  <app appname=\"A\" path=\"/a\" masked=\"False\" enabled=\"False\" />\n"
+              "  <app appname=\"B\" path=\"/b\" masked=\"True\" enabled=\"False\" />\n</apps>\n");
+    App::Instance().Document().ShowRead(ReadItemFile());
+    EXPECT_EQ(List().topLevelItem(0)->checkState(kNameColumn), Qt::Unchecked);
+    EXPECT_EQ(List().topLevelItem(1)->checkState(kHideColumn), Qt::Checked);
+
+    // Ticked again, the list is written as it was before any item was off.
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, BoxCentre(0, kNameColumn));
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, BoxCentre(1, kNameColumn));
+    Button("Btn_SaveItems").click();
+    EXPECT_EQ(ReadFile(home_.itemFile()),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<apps>\n"
+              "  <app appname=\"A\" path=\"/a\" masked=\"False\" />\n"
+              "  <app appname=\"B\" path=\"/b\" masked=\"True\" />\n</apps>\n");
 }
 
 // Here no desktop tool is installed, so the autostart folder opens in the file manager.

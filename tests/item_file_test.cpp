@@ -67,6 +67,20 @@ TEST(HideFlag, ReadsOnlyTrueIgnoringCaseAndSurroundingWhitespace) {
     }
 }
 
+TEST(EnabledFlag, OnlyFalseIgnoringCaseAndSurroundingWhitespaceSwitchesOff) {
+    const struct {
+        const char* text;
+        bool enabled;
+    } cases[] = {
+        {"False", false}, {"false", false},  {"FALSE", false},  {" \tfAlSe\r\n", false},
+        {"True", true},   {"0", true},       {"no", true},      {"", true},
+        {"Fa lse", true}, {"Falsely", true}, {"\vFalse", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EnabledFlagFromText(c.text), c.enabled) << '"' << c.text << '"';
+    }
+}
+
 TEST(UnescapeStoredPath, DeletesEveryBackslash) {
     EXPECT_EQ(UnescapeStoredPath(R"(/opt/My\ App/run\ it.desktop)"), "/opt/My App/run it.desktop");
     EXPECT_EQ(UnescapeStoredPath(R"(/a\;b\$\(c\)\\d)"), "/a;b$(c)d");
@@ -85,12 +99,43 @@ TEST(ItemDocument, SerializesDeclarationAttributeOrderAndFlags) {
 )");
 }
 
+// An item switched off gets a fourth attribute; a list with every item on keeps the three alone.
+TEST(ItemDocument, WritesEnabledOnlyForAnItemSwitchedOff) {
+    const auto text =
+        SerializeItemDocument({{"On", "/on", true, true}, {"Off", "/off", true, false}});
+    EXPECT_EQ(text, R"(<?xml version="1.0" encoding="UTF-8"?>
+<apps>
+  <app appname="On" path="/on" masked="True" />
+  <app appname="Off" path="/off" masked="True" enabled="False" />
+</apps>
+)");
+    const auto parsed = Parse(text);
+    ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;
+    EXPECT_EQ(parsed.records,
+              (std::vector<ItemRecord>{{"On", "/on", true, true}, {"Off", "/off", true, false}}));
+}
+
+TEST(ItemDocument, ReadsEnabledWhereverItStandsAndTheFirstOfTwo) {
+    const auto parsed = Parse(R"(<apps>
+  <app enabled="false" appname="a" path="/a" masked="False"/>
+  <app appname="b" path="/b" enabled="True" masked="True"/>
+  <app appname="c" path="/c" enabled=" FALSE " enabled="True"/>
+  <app appname="d" path="/d" enabled="off"/>
+</apps>)");
+    ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;
+    EXPECT_EQ(parsed.records, (std::vector<ItemRecord>{{"a", "/a", false, false},
+                                                       {"b", "/b", true, true},
+                                                       {"c", "/c", false, false},
+                                                       {"d", "/d", false, true}}));
+}
+
 TEST(ItemDocument, RoundTripsNamesAndPathsUnchanged) {
     const std::vector<ItemRecord> records{
         {"Mail & News", R"(/apps/mail\ app.desktop)", true},
         {"Ünïcødé <é>", "/opt/日本語/app", false},
         {"", "", false},
         {"quote\"s 'both'", "/a\tb", true},
+        {"off", "/off", false, false},
     };
     const auto parsed = Parse(SerializeItemDocument(records));
     ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;

@@ -70,6 +70,33 @@ TEST_F(LauncherProgram, StartsACommandWithItsWordsAsTyped) {
     EXPECT_EQ(ReadFile(marker), "[a b]\n[$HOME;x]\n[%f]\n['q']\n");
 }
 
+// An item switched off is neither started nor even planned, so a gone program says nothing;
+// --dry-run still shows it, marked off.
+TEST_F(LauncherProgram, SkipsItemsSwitchedOffAndShowsThemInTheDryRun) {
+    const auto marker = home_.root() / "marker";
+    WriteMarkerScript(apps() / "mark", marker);
+    std::vector<ItemRecord> records;
+    for (const char* name : {"one", "off", "three"}) {
+        const auto entry = apps() / (std::string(name) + ".desktop");
+        WriteDesktopEntry(entry, (apps() / "mark").string() + " " + name);
+        records.push_back({name, entry.string(), false, name != std::string("off")});
+    }
+    records.insert(records.begin() + 2, {"gone", "/lunavel/gone.desktop", true, false});
+    ASSERT_TRUE(WriteItemFile(records));
+
+    const auto dry = RunProgram({LUNAVEL_LNVLAUNCHER, "--dry-run"});
+    EXPECT_EQ(dry.status, 0);
+    const std::string mark = "'" + (apps() / "mark").string() + "' ";
+    EXPECT_EQ(dry.out, mark + "'one'\n" + mark + "'off' (off)\n" +
+                           "Error: \"/lunavel/gone.desktop\" does not exist; it may have been "
+                           "moved or uninstalled. (off)\n" +
+                           mark + "'three'\n");
+    const auto run = RunProgram({LUNAVEL_LNVLAUNCHER});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(NamesInStartOrder(marker, 2), (std::vector<std::string>{"one", "three"}));
+}
+
 // What the session starts itself at this login, by its own autostart entry, the launcher leaves
 // to it: nothing starts twice, whatever state the setup or an application left the entries in.
 TEST_F(LauncherProgram, LeavesToTheSessionWhatItStartsItself) {

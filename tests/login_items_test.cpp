@@ -191,6 +191,27 @@ TEST_F(LoginItems, SnapshotHoldsTheApplicationsTheDesktopStartsByFileName) {
     }
 }
 
+// What the person switched off in the desktop comes with the items on, marked; what Lunavel turned
+// off does not, so that a save never takes a turned-off entry for the copy it gives back.
+TEST_F(LoginItems, SnapshotWithSwitchedOffItemsLeavesOutWhatLunavelTurnedOff) {
+    const auto before = Snapshot();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.front().name, "backup.desktop");
+    ASSERT_TRUE(RemoveLoginItem(list_, before.front()));
+    const auto items = SnapshotLoginItems(list_, SwitchedOffItems::Included);
+    ASSERT_TRUE(items) << items.error().detail;
+    std::vector<std::pair<std::string, bool>> listed;
+    for (const auto& item : *items) {
+        listed.emplace_back(item.name, item.switchedOff);
+    }
+    // The user's "updates" only masks the system entry: by itself it runs nothing.
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, bool>>{{"chat.desktop", false},
+                                                                 {"gnome-clock.desktop", false},
+                                                                 {"indexer.desktop", true},
+                                                                 {"notes.desktop", false},
+                                                                 {"old.desktop", true}}));
+}
+
 TEST_F(LoginItems, SnapshotReadsTheUserFolderBeforeEachSystemFolderInOrder) {
     const auto second = home_.root() / "etc-xdg-2";
     home_.setEnv("XDG_CONFIG_DIRS", (home_.root() / "etc-xdg").string() + ":" + second.string());

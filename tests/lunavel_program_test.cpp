@@ -563,9 +563,9 @@ void PrintTo(const SessionEndCase& c, std::ostream* out) {
 class SessionEnd : public LunavelProgram, public ::testing::WithParamInterface<SessionEndCase> {
 protected:
     // A tick in the first hide box, made with the keyboard: the list has the focus when the
-    // window opens, Down makes the first row current and Space ticks its box.
+    // window opens, Down makes the first row current and Shift+Space ticks its hide box.
     void TickFirstHideBox(LunavelOnScreen& lunavel) {
-        ASSERT_TRUE(PressKeys(lunavel.mainWindow(), {"Down", "space"}));
+        ASSERT_TRUE(PressKeys(lunavel.mainWindow(), {"Down", "shift+space"}));
         // Input is handled in order: once the "+" pressed after them has opened its dialog, the
         // keys have been handled too, before the session manager speaks.
         ASSERT_TRUE(lunavel.click(kAddButton));

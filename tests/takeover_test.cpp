@@ -222,7 +222,7 @@ TEST_F(Takeover, AStartWithoutAListGivesBackWhatTheSetupHadTakenOver) {
     EXPECT_EQ(NextLogin(scratch()), before);
     Reopen();
     TakeSteps(1);
-    EXPECT_EQ(Window1::Instance().ListBox1().topLevelItemCount(), 4);
+    EXPECT_EQ(Window1::Instance().ListBox1().topLevelItemCount(), 6);
 
     // Without a past setup, nothing is said.
     ModalAnswerer none(QStringLiteral("OK"));

@@ -80,6 +80,20 @@ std::map<std::string, std::string> Contents(const std::vector<std::filesystem::p
 }
 
 // The real lunavel with a French interface on a private X server, its launcher installed.
+// The saved list's names of items on, then of items off: the fixture's applications on, and the two
+// entries switched off in the desktop (a system one with X-GNOME-Autostart-enabled=false, a user
+// one with Hidden) imported switched off.
+using OnAndOff = std::pair<std::vector<std::string>, std::vector<std::string>>;
+const OnAndOff kImportedOnAndOff{{"Backup", "Chat", "Clock", "notes"}, {"Indexer", "Old"}};
+
+OnAndOff SavedOnAndOff() {
+    OnAndOff names;
+    for (const ItemRecord& record : ReadItemFile().records.value()) {
+        (record.enabled ? names.first : names.second).push_back(record.appname);
+    }
+    return names;
+}
+
 class WizardProgram : public ::testing::Test {
 protected:
     WizardProgram() {
@@ -169,7 +183,7 @@ TEST_F(WizardProgram, TheFourStepsClickedHandTheDesktopsStartupApplicationsToThe
     expectedAfter.insert("lnvlauncher.desktop");
     EXPECT_EQ(StartedByTheSession(home_.root() / "units-after"), expectedAfter);
     EXPECT_EQ(Contents(components), componentsBefore);
-    EXPECT_EQ(ReadItemFile().records.value().size(), AutostartFixture::Expected().size());
+    EXPECT_EQ(SavedOnAndOff(), kImportedOnAndOff);
     EXPECT_EQ(NextLogin(scratch()), before);
 
     // The next login: the session starts the launcher's entry, without a display to show errors on
@@ -206,7 +220,7 @@ TEST_F(WizardProgram, TheKeyboardAloneTakesEveryStepAndFinishes) {
                    .status != 0;
     }));
     EXPECT_EQ(NextLogin(scratch()), before);
-    EXPECT_EQ(ReadItemFile().records.value().size(), AutostartFixture::Expected().size());
+    EXPECT_EQ(SavedOnAndOff(), kImportedOnAndOff);
 }
 
 class WizardKilled : public WizardProgram, public ::testing::WithParamInterface<int> {};

@@ -71,15 +71,18 @@ protected:
         return names;
     }
 
-    // The rows a successful import gives for the fixture: name, type, stored path. A user's
-    // entry is named as it is until the list is saved, and by its copy from then on.
+    // The rows a successful import gives for the fixture: name, stored path, hide, on. A user's
+    // entry is named as it is until the list is saved, and by its copy from then on. The entries
+    // switched off in the desktop come in switched off.
     std::vector<ItemRecord> ImportedRecords(bool saved = false) const {
         const auto user = saved ? desktop_.copiesFolder() : desktop_.userFolder();
         return {
             {"Backup", (desktop_.systemFolder() / "backup.desktop").string(), false},
             {"Chat", (user / "chat.desktop").string(), false},
             {"Clock", (desktop_.systemFolder() / "gnome-clock.desktop").string(), false},
+            {"Indexer", (desktop_.systemFolder() / "indexer.desktop").string(), false, false},
             {"notes", (user / "notes.desktop").string(), false},
+            {"Old", (user / "old.desktop").string(), false, false},
         };
     }
 
@@ -87,6 +90,12 @@ protected:
 };
 
 TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
+    const auto switchedOff = {desktop_.userFolder() / "old.desktop",
+                              desktop_.systemFolder() / "indexer.desktop"};
+    std::vector<std::string> switchedOffBefore;
+    for (const auto& entry : switchedOff) {
+        switchedOffBefore.push_back(ReadFile(entry));
+    }
     ShowActive();
     WriteItemFile({{"Old", "/old", true}});
     ASSERT_TRUE(Press("Btn_importItems").isEmpty());
@@ -108,12 +117,12 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
 
     // The person hides one and removes another in the main window before saving.
     List().topLevelItem(1)->setCheckState(kHideColumn, Qt::Checked);
-    delete List().takeTopLevelItem(3);
+    delete List().takeTopLevelItem(4);
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
     EXPECT_EQ(State(), "++.. | Btn_AddItems | Btn_AddItems" + kBlack);
     auto saved = ImportedRecords(true);
     saved[1].masked = true;
-    saved.pop_back();
+    saved.erase(saved.begin() + 4);
     EXPECT_EQ(ReadItemFile().records.value(), saved);
     EXPECT_EQ(ItemRecordsFromRows(List()), saved);
     EXPECT_FALSE(App::Instance().SavedChange()) << "the wizard's save leaves the flag alone";
@@ -139,9 +148,16 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
     EXPECT_NE(ReadFile(launcherEntry()).find("Icon=lunavel\n"), std::string::npos);
 
     // Only the applications of the saved list are turned off: the one removed keeps starting.
+    // Those already off in the desktop are left exactly as they were, so nothing is recorded
+    // to give back for them.
     ASSERT_TRUE(Press("Btn_DeleteItems").isEmpty());
     EXPECT_EQ(State(), "++++ | Btn_Close | Btn_Close" + kBlack);
     EXPECT_EQ(Listed(), std::vector<std::string>{"notes.desktop"});
+    std::vector<std::string> switchedOffAfter;
+    for (const auto& entry : switchedOff) {
+        switchedOffAfter.push_back(ReadFile(entry));
+    }
+    EXPECT_EQ(switchedOffAfter, switchedOffBefore);
     EXPECT_EQ(CheckTakeover(), TakeoverState::Complete);
 }
 
@@ -150,7 +166,7 @@ TEST_F(WizardSteps, StoredPathsEscapeSpaces) {
     home_.setEnv("XDG_DATA_HOME", folder.string());
     ASSERT_TRUE(Press("Btn_importItems").isEmpty());
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
-    ASSERT_EQ(List().topLevelItemCount(), 4);
+    ASSERT_EQ(List().topLevelItemCount(), 6);
     const QString stored = StoredPathOfRow(*List().topLevelItem(1));
     EXPECT_EQ(stored.toStdString(),
               home_.root().string() + "/My\\ Data/lunavel/autostart/chat.desktop");
@@ -175,7 +191,7 @@ TEST_F(WizardSteps, ItemsThatCannotRunAreReportedInOneMessageNotListedAndLeftToS
         EXPECT_TRUE(messages.front().texts.back().contains(QStringLiteral("notes")))
             << messages.front().texts.back().toStdString();
         EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
-        EXPECT_EQ(List().topLevelItemCount(), 2);
+        EXPECT_EQ(List().topLevelItemCount(), 4);
     }
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
     ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
@@ -210,7 +226,7 @@ TEST_F(WizardSteps, AnItemWhosePathHoldsAControlCharacterIsReportedNotImportedAn
         EXPECT_TRUE(messages[0].texts.back().contains(QStringLiteral("/term\\x1b[0m.desktop\"")))
             << messages[0].texts.back().toStdString();
         EXPECT_EQ(State(), "+... | Btn_SaveItems | Btn_SaveItems" + kBlack);
-        EXPECT_EQ(List().topLevelItemCount(), 5);
+        EXPECT_EQ(List().topLevelItemCount(), 7);
     }
     ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
     auto saved = ImportedRecords(true);

@@ -18,6 +18,14 @@
         <source>Command</source>
         <translation>Commande</translation>
     </message>
+    <message>
+        <source>Opens at login</source>
+        <translation>S&apos;ouvre à la connexion</translation>
+    </message>
+    <message>
+        <source>Switched off</source>
+        <translation>Désactivé</translation>
+    </message>
 </context>
 <context>
     <name>StartupApplications</name>

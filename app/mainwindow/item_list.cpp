@@ -74,7 +74,22 @@ public:
             }
             return *icon_;
         }
+        if (column == kNameColumn && role == Qt::AccessibleDescriptionRole) {
+            return RowEnabled(*this) ? ItemTypes::tr("Opens at login")
+                                     : ItemTypes::tr("Switched off");
+        }
         return QTreeWidgetItem::data(column, role);
+    }
+
+    // A box ticked or unticked in a list, by the person or by code, is told to the list; rows
+    // come into it with their boxes set already.
+    void setData(int column, int role, const QVariant& value) override {
+        const bool toggled =
+            role == Qt::CheckStateRole && data(column, role).toInt() != value.toInt();
+        QTreeWidgetItem::setData(column, role, value);
+        if (auto* list = qobject_cast<ItemListBox*>(treeWidget()); list != nullptr && toggled) {
+            list->TellBoxToggled(*this, column);
+        }
     }
 
 private:
@@ -91,6 +106,7 @@ QTreeWidgetItem* MakeRow(const ItemRow& row) {
     item->setText(kTypeColumn, row.type);
     item->setData(kNameColumn, kStoredPathRole, row.storedPath);
     item->setCheckState(kHideColumn, row.masked ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(kNameColumn, row.enabled ? Qt::Checked : Qt::Unchecked);
     return item;
 }
 
@@ -101,8 +117,12 @@ QString TypeText(const std::filesystem::path& item) {
 }
 
 ItemRow RowForLoadedItem(const ItemRecord& record) {
-    return {QString::fromStdString(record.appname), TypeText(UnescapeStoredPath(record.path)),
-            QString::fromStdString(record.path), record.masked, RowPicture::ApplicationIcon};
+    return {QString::fromStdString(record.appname),
+            TypeText(UnescapeStoredPath(record.path)),
+            QString::fromStdString(record.path),
+            record.masked,
+            RowPicture::ApplicationIcon,
+            record.enabled};
 }
 
 ItemRow RowForApplication(const std::filesystem::path& application) {
@@ -153,7 +173,7 @@ std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list) {
     for (int index = 0; index < list.topLevelItemCount(); ++index) {
         const QTreeWidgetItem& row = *list.topLevelItem(index);
         records.push_back({row.text(kNameColumn).toStdString(), StoredPathOfRow(row).toStdString(),
-                           row.checkState(kHideColumn) == Qt::Checked});
+                           row.checkState(kHideColumn) == Qt::Checked, RowEnabled(row)});
     }
     return records;
 }
@@ -177,6 +197,10 @@ Status WriteItemRows(QTreeWidget& list, KnownItemFile& file) {
 
 QString StoredPathOfRow(const QTreeWidgetItem& row) {
     return row.data(kNameColumn, kStoredPathRole).toString();
+}
+
+bool RowEnabled(const QTreeWidgetItem& row) {
+    return row.checkState(kNameColumn) == Qt::Checked;
 }
 
 QString ItemIdentity(const QString& storedPath) {

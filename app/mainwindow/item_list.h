@@ -44,6 +44,7 @@ struct ItemRow {
     QString storedPath; // exactly as the item file holds it: the row's identity
     bool masked = false;
     RowPicture picture = RowPicture::None; // shown only, never saved
+    bool enabled = true;                   // the box before the name: opens at login
 };
 
 // A loaded item's row: its type and the application's icon.
@@ -66,7 +67,7 @@ void PutTypeTexts(QTreeWidget& list);
 // Replaces the rows of the list by the loaded items, in their order.
 void ShowLoadedItems(QTreeWidget& list, const std::vector<ItemRecord>& records);
 
-// One record per row, in row order: name, stored path unchanged, hide box.
+// One record per row, in row order: name, stored path unchanged, hide box, on box.
 std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list);
 
 // Writes the rows, in their order, to the item file through `file`. A row of an entry in the
@@ -75,6 +76,9 @@ std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list);
 Status WriteItemRows(QTreeWidget& list, KnownItemFile& file);
 
 QString StoredPathOfRow(const QTreeWidgetItem& row);
+
+// Whether the row's item opens at login: the box before its name is ticked.
+bool RowEnabled(const QTreeWidgetItem& row);
 
 // What makes two stored paths the same item: the application they start (a desktop file ID, the
 // name of an autostart entry or of its copy), else the plain path whatever its backslashes; in any

@@ -146,6 +146,13 @@ void ItemListBox::MoveRow(int from, int to) {
     emit rowMoved(from, to);
 }
 
+void ItemListBox::TellBoxToggled(QTreeWidgetItem& row, int column) {
+    const int index = indexOfTopLevelItem(&row);
+    if (index >= 0) {
+        emit boxToggled(index, column);
+    }
+}
+
 void ItemListBox::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::AltModifier &&
         (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
@@ -153,9 +160,12 @@ void ItemListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTreeWidgetItem* row = currentItem();
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && row != nullptr) {
-        row->setCheckState(kHideColumn, row->checkState(kHideColumn) == Qt::Checked ? Qt::Unchecked
-                                                                                    : Qt::Checked);
+    const auto modifiers = event->modifiers();
+    if (event->key() == Qt::Key_Space && row != nullptr &&
+        (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        const int column = modifiers == Qt::ShiftModifier ? kHideColumn : kNameColumn;
+        row->setCheckState(column,
+                           row->checkState(column) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         return;
     }
     QTreeWidget::keyPressEvent(event);

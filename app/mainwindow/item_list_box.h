@@ -13,7 +13,7 @@ namespace lunavel {
 // user cannot resize or reorder, one selected row at a time. A row dragged within the list, or
 // moved with Alt+Up and Alt+Down, changes places. It takes any drag that carries local files: a
 // file manager cannot tell applications apart while dragging, so the drop handler sorts them
-// out. Space toggles the current row's hide box.
+// out. Space toggles the current row's on box, the one before its name; Shift+Space its hide box.
 class ItemListBox : public QTreeWidget {
     Q_OBJECT
 
@@ -28,6 +28,9 @@ public:
     // when there is no current row or it cannot go that far.
     bool MoveCurrentRow(int offset);
 
+    // Called by a row whose box in `column` was ticked or unticked.
+    void TellBoxToggled(QTreeWidgetItem& row, int column);
+
 signals:
     // A mouse press in the cell, wherever in it: on a hide box as well, which Qt gives to the box
     // alone without the view's own pressed signal.
@@ -39,6 +42,8 @@ signals:
     void rowChosenByKey(int row);
     // The person moved a row from one place to another.
     void rowMoved(int from, int to);
+    // A box of a row in the list was ticked or unticked: the on box or the hide box.
+    void boxToggled(int row, int column);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -73,12 +73,7 @@ Window1::Window1(ItemListDocument& document) : QWidget(nullptr, kWindowKind), do
 
 void Window1::ConnectHandlers() {
     connect(listBox1_, &ItemListBox::cellPressed, this, &Window1::ListBox1_CellPressed);
-    connect(listBox1_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        // Rows come into the list whole, so a change of a hide cell is the user's toggle.
-        if (column == kHideColumn) {
-            ListBox1_CellAction(listBox1_->indexOfTopLevelItem(item), column);
-        }
-    });
+    connect(listBox1_, &ItemListBox::boxToggled, this, &Window1::ListBox1_CellAction);
     connect(listBox1_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int) { ListBox1_DoublePressed(); });
     connect(listBox1_, &ItemListBox::filesDropped, this, &Window1::ListBox1_DropObject);

@@ -44,7 +44,7 @@ public:
 
     // A press in a cell of the list: "—" can remove once the list holds rows.
     void ListBox1_CellPressed(int row, int column);
-    // A hide box ticked or unticked: the list now differs from the item file.
+    // An on box or a hide box ticked or unticked: the list now differs from the item file.
     void ListBox1_CellAction(int row, int column);
     // Files dropped on the list: each application not listed yet gets a row at the end.
     void ListBox1_DropObject(const QList<QUrl>& files);

@@ -226,7 +226,7 @@ void Window2::Btn_AddItems_Pressed() {
 // holds already; an application that is listed already is not listed twice.
 StepResult Window2::ImportLoginItems() {
     QTreeWidget& list = document_.Rows();
-    const auto snapshot = SnapshotLoginItems(OpenLoginItemsList());
+    const auto snapshot = SnapshotLoginItems(OpenLoginItemsList(), SwitchedOffItems::Included);
     // Half a list read is not an empty one: the steps after would lose what was not read.
     if (!snapshot) {
         ShowMessage(ReadErrorText(), snapshot.error().detail);
@@ -249,6 +249,8 @@ StepResult Window2::ImportLoginItems() {
             continue;
         }
         ItemRow row = RowForImportedItem(*file);
+        // Kept in the list as the desktop had it: there, but not opened at login.
+        row.enabled = !item.switchedOff;
         const QString identity = ItemIdentity(row.storedPath);
         if (!listed.contains(identity)) {
             listed.insert(identity);

@@ -34,10 +34,11 @@ bool IsSessionComponent(const DesktopEntry& entry) {
     return entry.boolean("NoDisplay", false) || !entry.string("X-GNOME-Autostart-Phase").empty();
 }
 
-} // namespace
+// Hidden and X-GNOME-Autostart-enabled are the switches that the desktops' settings turn.
+enum class Switches { Honoured, LeftOut };
 
-AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const DesktopEntry& entry,
-                                        const AutostartContext& context) {
+AutostartVerdict Evaluate(std::string_view fileName, const DesktopEntry& entry,
+                          const AutostartContext& context, Switches switches) {
     using enum AutostartVerdict;
     if (!entry.hasGroup()) {
         return NotAnEntry;
@@ -45,14 +46,15 @@ AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const Desktop
     if (fileName == kLauncherAutostartName) {
         return OwnLauncher;
     }
-    if (entry.boolean("Hidden", false)) {
+    const bool honoured = switches == Switches::Honoured;
+    if (honoured && entry.boolean("Hidden", false)) {
         return Hidden;
     }
     // The entry's own lines; its TryExec waits until last.
     if (!IsRunnableEntry(entry, {})) {
         return NotApplication;
     }
-    if (!entry.boolean("X-GNOME-Autostart-enabled", true)) {
+    if (honoured && !entry.boolean("X-GNOME-Autostart-enabled", true)) {
         return Disabled;
     }
     if (!ShownIn(entry, context.desktops)) {
@@ -66,6 +68,18 @@ AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const Desktop
         return ProgramMissing;
     }
     return Listed;
+}
+
+} // namespace
+
+AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const DesktopEntry& entry,
+                                        const AutostartContext& context) {
+    return Evaluate(fileName, entry, context, Switches::Honoured);
+}
+
+AutostartVerdict EvaluateSwitchedOnEntry(std::string_view fileName, const DesktopEntry& entry,
+                                         const AutostartContext& context) {
+    return Evaluate(fileName, entry, context, Switches::LeftOut);
 }
 
 std::vector<std::string> CurrentDesktops() {

@@ -40,6 +40,11 @@ struct AutostartContext {
 AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const DesktopEntry& entry,
                                         const AutostartContext& context);
 
+// The verdict on the entry as if switched on again: its Hidden and X-GNOME-Autostart-enabled left
+// out.
+AutostartVerdict EvaluateSwitchedOnEntry(std::string_view fileName, const DesktopEntry& entry,
+                                         const AutostartContext& context);
+
 // The current desktops, as XDG_CURRENT_DESKTOP names them; none when it is unset.
 std::vector<std::string> CurrentDesktops();
 

@@ -71,6 +71,17 @@ bool HasSystemEntry(const LoginItemsList::Source& source, const std::string& nam
     return false;
 }
 
+// Switched off in the desktop's settings, not by Lunavel's takeover, whose own marks it gives back
+// itself. A system entry's Hidden=true is its package's doing, not the person's.
+bool IsSwitchedOffByPerson(const LoginItemsList::Source& source, const LoginItem& item,
+                           const DesktopEntry& entry, AutostartVerdict verdict) {
+    if (entry.boolean(std::string(kTurnedOffKey), false)) {
+        return false;
+    }
+    return verdict == AutostartVerdict::Disabled ||
+           (verdict == AutostartVerdict::Hidden && IsUserEntry(source, item));
+}
+
 using LoginItemsError = Error<LoginItemsStatus>;
 
 LoginItemsResult<> HasUserFolder(const LoginItemsList& list) {
@@ -255,7 +266,8 @@ LoginItemsList OpenLoginItemsList() {
     return LoginItemsList(std::move(source));
 }
 
-LoginItemsResult<std::vector<LoginItem>> SnapshotLoginItems(const LoginItemsList& list) {
+LoginItemsResult<std::vector<LoginItem>> SnapshotLoginItems(const LoginItemsList& list,
+                                                            SwitchedOffItems switchedOff) {
     if (auto folder = HasUserFolder(list); !folder) {
         return folder.error();
     }
@@ -267,8 +279,13 @@ LoginItemsResult<std::vector<LoginItem>> SnapshotLoginItems(const LoginItemsList
     std::vector<LoginItem> items;
     for (const auto& [name, file] : files) {
         const auto entry = LoadDesktopEntry(file).value_or({});
-        if (EvaluateAutostartEntry(name, entry, context) == AutostartVerdict::Listed) {
+        const auto verdict = EvaluateAutostartEntry(name, entry, context);
+        if (verdict == AutostartVerdict::Listed) {
             items.push_back({name, file});
+        } else if (switchedOff == SwitchedOffItems::Included &&
+                   IsSwitchedOffByPerson(list.source(), {name, file}, entry, verdict) &&
+                   EvaluateSwitchedOnEntry(name, entry, context) == AutostartVerdict::Listed) {
+            items.push_back({name, file, true});
         }
     }
     return items;

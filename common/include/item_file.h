@@ -21,6 +21,8 @@ struct ItemRecord {
     std::string appname;
     std::string path; // stored form: backslashes carry no meaning
     bool masked = false;
+    // Off: kept in the list, not opened at login.
+    bool enabled = true;
 
     bool operator==(const ItemRecord&) const = default;
 };
@@ -110,5 +112,8 @@ std::string EscapeStoredPath(std::string_view plain);
 ItemRecords ParseItemDocument(std::string_view text);
 std::string SerializeItemDocument(const std::vector<ItemRecord>& records);
 bool HideFlagFromText(std::string_view masked);
+// Only "False" switches an item off: an older or hand-made file without the attribute keeps
+// every item on.
+bool EnabledFlagFromText(std::string_view enabled);
 
 } // namespace lunavel

@@ -248,7 +248,11 @@ enum LoginItemsStatus : int {
 struct LoginItem {
     std::string name;           // what tells it apart: the entry's file name
     std::filesystem::path file; // the file that defines it
+    bool switchedOff = false;   // the desktop keeps it but does not start it
 };
+
+// Whether a snapshot holds the items that the person switched off in the desktop.
+enum class SwitchedOffItems { Left, Included };
 
 // Where the current user's login items are read from, at each operation, in the desktop's own
 // places.
@@ -275,9 +279,13 @@ int LoginItemsLastError(const LoginItemsResult<T>& outcome) {
 LoginItemsList OpenLoginItemsList();
 
 // The items the desktop starts at login and a person manages as applications, in the desktop's
-// order. Parts of the session itself and Lunavel's own launcher are never among them. Fails when
-// the list cannot be read whole.
-LoginItemsResult<std::vector<LoginItem>> SnapshotLoginItems(const LoginItemsList& list);
+// order. Parts of the session itself and Lunavel's own launcher are never among them. With
+// SwitchedOffItems::Included, also those it would start but that were switched off there
+// (X-GNOME-Autostart-enabled=false, or Hidden=true in the user's own folder), not those that
+// Lunavel turned off. Fails when the list cannot be read whole.
+LoginItemsResult<std::vector<LoginItem>>
+SnapshotLoginItems(const LoginItemsList& list,
+                   SwitchedOffItems switchedOff = SwitchedOffItems::Left);
 
 // A file that launches the item as the desktop did: the entry itself (a list that is saved with a
 // user's entry keeps a copy of it instead, see KeepCopiesOfAutostartEntries). Fails when the item

@@ -13,12 +13,14 @@ EXPECTED = {
                     "Ouvrir les applications au démarrage", "Enregistrer les éléments"],
         "list": "Ouvrir avec la session",
         "menus": ["Fichier", "Édition", "Aide"],
+        "on": ["Désactivé", "S'ouvre à la connexion"],
     },
     "english": {
         "buttons": ["Add", "Remove", "Move up", "Move down", "Open Startup Applications",
                     "Save items"],
         "list": "Open at Login",
         "menus": ["File", "Edit", "Help"],
+        "on": ["Switched off", "Opens at login"],
     },
 }
 # Roles a person acts on: each must say what it is.
@@ -70,6 +72,12 @@ def main():
     hide = [cells[i].getState().contains(pyatspi.STATE_CHECKED) for i in range(2, len(cells), 3)]
     if hide != [False, True]:
         faults.append(f"hide boxes read as ticked {hide}, expected [False, True]")
+    # The on boxes before the names: the first row is switched off, and says so.
+    on = [(cells[i].name, cells[i].getState().contains(pyatspi.STATE_CHECKED), cells[i].description)
+          for i in range(0, len(cells), 3)]
+    expected_on = [("Clock", False, expected["on"][0]), ("Notes", True, expected["on"][1])]
+    if on != expected_on:
+        faults.append(f"on boxes read as {on}, expected {expected_on}")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

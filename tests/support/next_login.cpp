@@ -15,6 +15,7 @@ constexpr const char* kAutostartGenerator =
     "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator";
 
 constexpr std::string_view kLeftToTheSession = " (started by the session itself)";
+constexpr std::string_view kSwitchedOff = " (off)";
 
 // The words of a dry run's line: each one in single quotes, a quote written '\''; a program in
 // brackets before them and notes in parentheses after them are not words.
@@ -48,6 +49,9 @@ void AddLaunchersList(const std::filesystem::path& entry, std::multiset<Started>
     EXPECT_EQ(run.status, 0) << run.err;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
+        if (line.ends_with(kSwitchedOff)) {
+            continue;
+        }
         EXPECT_FALSE(line.starts_with("Error:")) << line;
         if (!line.ends_with(kLeftToTheSession)) {
             started.insert(WordsOfDryRunLine(line));

@@ -41,11 +41,13 @@ protected:
         return List().visualRect(List().model()->index(row, column)).center();
     }
 
-    static QPoint HideBoxCentre(int row) {
+    static QPoint HideBoxCentre(int row) { return BoxCentre(row, kHideColumn); }
+
+    static QPoint BoxCentre(int row, int column) {
         QTreeWidget& list = List();
         QStyleOptionViewItem option;
         option.initFrom(list.viewport());
-        option.rect = list.visualRect(list.model()->index(row, kHideColumn));
+        option.rect = list.visualRect(list.model()->index(row, column));
         option.features |= QStyleOptionViewItem::HasCheckIndicator;
         return list.style()
             ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list)
