@@ -157,6 +157,11 @@ void Window1::Label3_Opening() {
 }
 
 void Window1::ProbeHiding() {
+    // Without a Wayland compositor only X11 hiding concerns the session, which always works: no
+    // process to start beside every start of the program.
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        return;
+    }
     const auto hider =
         FindHelperProgram(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(),
                           kWindowHiderProgram);
