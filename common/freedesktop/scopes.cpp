@@ -8,6 +8,7 @@
 #include "system_services.h"
 #include "text.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +17,10 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/random.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 // sd-bus's types, used only through pointers: its header is not needed to call it.
 struct sd_bus;
@@ -182,14 +185,31 @@ std::string ScopeId(const std::filesystem::path& item) {
 }
 
 struct ProgramScopes::Session {
+    // A scope asked for while the connection was still being opened.
+    struct Pending {
+        pid_t program;
+        std::string unit;
+        std::string description;
+    };
+
     const SdBusCalls* calls = nullptr;
     sd_bus* bus = nullptr;
     int awaited = 0;
     // The first failure; no request goes out after it.
     std::string failure;
 
-    Session() = default;
+    std::vector<Pending> pending;
+    std::atomic<bool> opened = false;
+    // Loading libsystemd costs as much as starting a program: it is done beside the first
+    // launches, and what the opening sets is read only once it has been joined. Last, so that it
+    // starts once every other member is there.
+    std::thread opening;
+
+    Session() : opening([this] { Open(); }) {}
     ~Session() {
+        if (opening.joinable()) {
+            opening.join();
+        }
         if (bus != nullptr) {
             calls->closeUnref(bus);
         }
@@ -202,7 +222,9 @@ struct ProgramScopes::Session {
             failure = std::move(why);
         }
     }
-    bool Connect();
+    void Open();
+    // Waits for the opening, then sends what waited for it. False when there is no connection.
+    bool Join();
     bool Request(pid_t program, const std::string& unit, const std::string& description);
     void Exchange();
     static int OnAnswer(sd_bus_message* answer, void* session, sd_bus_error* unused);
@@ -249,20 +271,30 @@ int ProgramScopes::Session::OnAnswer(sd_bus_message* answer, void* session, sd_b
     return 0;
 }
 
-bool ProgramScopes::Session::Connect() {
+void ProgramScopes::Session::Open() {
     calls = SdBus();
     if (calls == nullptr) {
         Fail("libsystemd.so.0 cannot be loaded");
-        return false;
-    }
-    // Connects without waiting: authentication goes on with the first requests.
-    const int opened = calls->openUser(&bus);
-    if (opened < 0) {
+    } else if (const int result = calls->openUser(&bus); result < 0) {
+        // Connects without waiting: authentication goes on with the first requests.
         bus = nullptr;
-        Fail("cannot connect to the session bus: " + ErrnoText(-opened));
-        return false;
+        Fail("cannot connect to the session bus: " + ErrnoText(-result));
     }
-    return true;
+    opened.store(true, std::memory_order_release);
+}
+
+bool ProgramScopes::Session::Join() {
+    if (opening.joinable()) {
+        opening.join();
+        for (const auto& scope : pending) {
+            if (bus == nullptr || !failure.empty() ||
+                !Request(scope.program, scope.unit, scope.description)) {
+                break;
+            }
+        }
+        pending.clear();
+    }
+    return bus != nullptr && failure.empty();
 }
 
 bool ProgramScopes::Session::Request(pid_t program, const std::string& unit,
@@ -319,15 +351,17 @@ ProgramScopes::~ProgramScopes() = default;
 
 void ProgramScopes::Place(pid_t program, const std::filesystem::path& item,
                           const std::string& description) {
-    if (!session_ || !session_->failure.empty()) {
-        return;
-    }
-    if (session_->bus == nullptr && !session_->Connect()) {
+    if (!session_) {
         return;
     }
     // Shown by systemctl: control characters written out, and UTF-8 as D-Bus requires.
-    if (session_->Request(program, ScopeUnitName(ScopeId(item), RandomHex()),
-                          EscapeControls(description))) {
+    Session::Pending scope{program, ScopeUnitName(ScopeId(item), RandomHex()),
+                           EscapeControls(description)};
+    if (!session_->opened.load(std::memory_order_acquire)) {
+        session_->pending.push_back(std::move(scope));
+        return;
+    }
+    if (session_->Join() && session_->Request(scope.program, scope.unit, scope.description)) {
         session_->Exchange();
     }
 }
@@ -338,6 +372,7 @@ Status ProgramScopes::Finish(std::chrono::milliseconds deadline) {
     }
     auto& session = *session_;
     const auto end = std::chrono::steady_clock::now() + deadline;
+    session.Join();
     while (session.bus != nullptr && session.awaited > 0 && session.failure.empty()) {
         const int processed = session.calls->process(session.bus, nullptr);
         if (processed < 0) {
