@@ -188,8 +188,7 @@ TEST_F(StartTest, MalformedItemFileIsReportedThenTheListIsEmptied) {
     SetLocale("en_GB.UTF-8");
     const std::string broken = "<?xml version=\"1.0\"?>\n<apps><app appname=\"A\"";
     WriteFile(home_.itemFile(), broken);
-    AppendItemRows(List(),
-                   {{QStringLiteral("Old"), kApplicationType, QStringLiteral("/old"), false, {}}});
+    AppendItemRows(List(), {{{"Old", "/old"}, kApplicationType}});
     ModalAnswerer answerer(QStringLiteral("OK"));
 
     Start();

@@ -96,13 +96,10 @@ TEST(ItemList, RowsGiveBackTheRecordsTheyWereMadeFrom) {
 
 TEST(ItemList, AppendingKeepsTheRowsAlreadyThereAndTheSelection) {
     QTreeWidget list;
-    AppendItemRows(list,
-                   {{QStringLiteral("A"), kApplicationType, QStringLiteral("/a"), false, {}}});
+    AppendItemRows(list, {{{"A", "/a"}, kApplicationType}});
     list.setCurrentItem(list.topLevelItem(0));
 
-    AppendItemRows(list,
-                   {{QStringLiteral("B"), QString(), QStringLiteral("/b"), true, {}},
-                    {QStringLiteral("C"), kApplicationType, QStringLiteral("/c"), false, {}}});
+    AppendItemRows(list, {{{"B", "/b", true}, QString()}, {{"C", "/c"}, kApplicationType}});
 
     EXPECT_EQ(ItemRecordsFromRows(list),
               (std::vector<ItemRecord>{{"A", "/a", false}, {"B", "/b", true}, {"C", "/c", false}}));

@@ -245,17 +245,12 @@ TEST_F(WizardSteps, AnItemWhosePathHoldsAControlCharacterIsReportedNotImportedAn
 TEST_F(WizardSteps, ImportAddsToTheListAndFailsWhenTheFoldersCannotBeRead) {
     const auto own = home_.root() / "own.AppImage";
     WriteScript(own, "exit 0");
-    const ItemRow kept{
-        QStringLiteral("Own"), kApplicationType, QString::fromStdString(own.string()), true, {}};
+    const ItemRow kept{{"Own", own.string(), true}, kApplicationType};
     // The application of the clock's entry, listed from its applications folder.
     const auto clockApp =
         home_.home() / ".local" / "share" / "applications" / "gnome-clock.desktop";
     WriteDesktopEntry(clockApp, (desktop_.bin() / "clock").string(), "Name=Clock\n");
-    AppendItemRows(List(), {kept, ItemRow{QStringLiteral("Clock"),
-                                          kApplicationType,
-                                          QString::fromStdString(clockApp.string()),
-                                          false,
-                                          {}}});
+    AppendItemRows(List(), {kept, ItemRow{{"Clock", clockApp.string()}, kApplicationType}});
     std::filesystem::rename(desktop_.systemFolder(), home_.root() / "aside");
     std::filesystem::create_symlink("autostart", desktop_.systemFolder());
     const auto messages = Press("Btn_importItems");

@@ -48,18 +48,27 @@ const QIcon& PlaceholderIcon() {
     return placeholder;
 }
 
-// A row whose icon is looked up the first time the list draws it, and its tooltip, the
-// application's comment, the first time it is asked for: a long list starts without reading the
-// files of the rows that are out of view.
+// A row that holds its item's record, which its name and boxes show and write to. Its icon is
+// looked up the first time the list draws it, and its tooltip, the application's comment, the
+// first time it is asked for: a long list starts without reading the files of the rows that are
+// out of view.
 class ItemListRow : public QTreeWidgetItem {
 public:
-    explicit ItemListRow(RowPicture picture) : picture_(picture) {}
+    explicit ItemListRow(ItemRow row) : record_(std::move(row.record)), picture_(row.picture) {
+        setFlags(kRowFlags);
+        QTreeWidgetItem::setData(kTypeColumn, Qt::DisplayRole, row.type);
+    }
+
+    const ItemRecord& record() const { return record_; }
 
     QVariant data(int column, int role) const override {
+        if (auto shown = RecordData(column, role)) {
+            return *shown;
+        }
         if (column == kNameColumn && role == Qt::ToolTipRole) {
             if (!comment_) {
-                comment_ = PlainTooltip(QString::fromStdString(
-                    ApplicationComment(UnescapeStoredPath(StoredPathOfRow(*this).toStdString()))));
+                comment_ = PlainTooltip(
+                    QString::fromStdString(ApplicationComment(UnescapeStoredPath(record_.path))));
             }
             return comment_->isEmpty() ? QVariant() : QVariant(*comment_);
         }
@@ -70,13 +79,13 @@ public:
                 return PlaceholderIcon();
             }
             if (!icon_) {
-                icon_ = ApplicationPicture(StoredPathOfRow(*this));
+                icon_ = ApplicationPicture(QString::fromStdString(record_.path));
             }
             return *icon_;
         }
         if (column == kNameColumn && role == Qt::AccessibleDescriptionRole) {
-            return RowEnabled(*this) ? ItemTypes::tr("Opens at login")
-                                     : ItemTypes::tr("Switched off");
+            return record_.enabled ? ItemTypes::tr("Opens at login")
+                                   : ItemTypes::tr("Switched off");
         }
         return QTreeWidgetItem::data(column, role);
     }
@@ -84,31 +93,54 @@ public:
     // A box ticked or unticked in a list, by the person or by code, is told to the list; rows
     // come into it with their boxes set already.
     void setData(int column, int role, const QVariant& value) override {
+        if (!RecordData(column, role)) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
         const bool toggled =
             role == Qt::CheckStateRole && data(column, role).toInt() != value.toInt();
-        QTreeWidgetItem::setData(column, role, value);
+        WriteRecord(column, role, value);
+        emitDataChanged();
         if (auto* list = qobject_cast<ItemListBox*>(treeWidget()); list != nullptr && toggled) {
             list->TellBoxToggled(*this, column);
         }
     }
 
 private:
+    static Qt::CheckState Box(bool ticked) { return ticked ? Qt::Checked : Qt::Unchecked; }
+
+    // The one mapping between the record and the row's cells: the name, the path it keeps
+    // unseen, the box before the name (opens at login) and the hide box.
+    std::optional<QVariant> RecordData(int column, int role) const {
+        if (column == kNameColumn && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            return QString::fromStdString(record_.appname);
+        }
+        if (column == kNameColumn && role == kStoredPathRole) {
+            return QString::fromStdString(record_.path);
+        }
+        if (role == Qt::CheckStateRole && (column == kNameColumn || column == kHideColumn)) {
+            return Box(column == kNameColumn ? record_.enabled : record_.masked);
+        }
+        return std::nullopt;
+    }
+
+    void WriteRecord(int column, int role, const QVariant& value) {
+        if (role == Qt::CheckStateRole) {
+            (column == kNameColumn ? record_.enabled : record_.masked) =
+                value.toInt() == Qt::Checked;
+        } else if (role == kStoredPathRole) {
+            record_.path = value.toString().toStdString();
+        } else {
+            record_.appname = value.toString().toStdString();
+        }
+    }
+
+    ItemRecord record_;
     RowPicture picture_;
     mutable std::optional<QIcon> icon_;
     // The entry's comment, read when the pointer first rests on the row.
     mutable std::optional<QString> comment_;
 };
-
-QTreeWidgetItem* MakeRow(const ItemRow& row) {
-    auto* item = new ItemListRow(row.picture);
-    item->setFlags(kRowFlags);
-    item->setText(kNameColumn, row.name);
-    item->setText(kTypeColumn, row.type);
-    item->setData(kNameColumn, kStoredPathRole, row.storedPath);
-    item->setCheckState(kHideColumn, row.masked ? Qt::Checked : Qt::Unchecked);
-    item->setCheckState(kNameColumn, row.enabled ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
 
 } // namespace
 
@@ -117,24 +149,18 @@ QString TypeText(const std::filesystem::path& item) {
 }
 
 ItemRow RowForLoadedItem(const ItemRecord& record) {
-    return {QString::fromStdString(record.appname),
-            TypeText(UnescapeStoredPath(record.path)),
-            QString::fromStdString(record.path),
-            record.masked,
-            RowPicture::ApplicationIcon,
-            record.enabled};
+    return {record, TypeText(UnescapeStoredPath(record.path)), RowPicture::ApplicationIcon};
 }
 
 ItemRow RowForApplication(const std::filesystem::path& application) {
-    return {QString::fromStdString(ApplicationDisplayName(application)), TypeText(application),
-            QString::fromStdString(EscapeStoredPath(application.string())), false,
+    return {{ApplicationDisplayName(application), EscapeStoredPath(application.string())},
+            TypeText(application),
             RowPicture::ApplicationIcon};
 }
 
 ItemRow RowForImportedItem(const std::filesystem::path& file) {
-    return {QString::fromStdString(ApplicationDisplayName(file)),
+    return {{ApplicationDisplayName(file), EscapeStoredPath(file.string())},
             IsApplication(file) ? TypeText(file) : QString(),
-            QString::fromStdString(EscapeStoredPath(file.string())), false,
             RowPicture::ApplicationIcon};
 }
 
@@ -142,7 +168,7 @@ void AppendItemRows(QTreeWidget& list, const QList<ItemRow>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
     for (const ItemRow& row : rows) {
-        items.append(MakeRow(row));
+        items.append(new ItemListRow(row));
     }
     list.addTopLevelItems(items);
 }
@@ -171,9 +197,7 @@ std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list) {
     std::vector<ItemRecord> records;
     records.reserve(static_cast<std::size_t>(list.topLevelItemCount()));
     for (int index = 0; index < list.topLevelItemCount(); ++index) {
-        const QTreeWidgetItem& row = *list.topLevelItem(index);
-        records.push_back({row.text(kNameColumn).toStdString(), StoredPathOfRow(row).toStdString(),
-                           row.checkState(kHideColumn) == Qt::Checked, RowEnabled(row)});
+        records.push_back(RecordOfRow(*list.topLevelItem(index)));
     }
     return records;
 }
@@ -195,12 +219,17 @@ Status WriteItemRows(QTreeWidget& list, KnownItemFile& file) {
     return {};
 }
 
+const ItemRecord& RecordOfRow(const QTreeWidgetItem& row) {
+    // Every row of an item list is made by AppendItemRows.
+    return dynamic_cast<const ItemListRow&>(row).record();
+}
+
 QString StoredPathOfRow(const QTreeWidgetItem& row) {
     return row.data(kNameColumn, kStoredPathRole).toString();
 }
 
 bool RowEnabled(const QTreeWidgetItem& row) {
-    return row.checkState(kNameColumn) == Qt::Checked;
+    return RecordOfRow(row).enabled;
 }
 
 QString ItemIdentity(const QString& storedPath) {

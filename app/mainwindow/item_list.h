@@ -37,14 +37,13 @@ enum class RowPicture {
     ApplicationIcon,
 };
 
-// What one row of the item list shows and keeps.
+// One row of the item list: the item's record, which the row's name and boxes show and edit and
+// a save writes as it is, and what is only shown beside it.
 struct ItemRow {
-    QString name;
-    QString type;       // TypeText, or empty for an imported item that is no application
-    QString storedPath; // exactly as the item file holds it: the row's identity
-    bool masked = false;
-    RowPicture picture = RowPicture::None; // shown only, never saved
-    bool enabled = true;                   // the box before the name: opens at login
+    ItemRecord record;
+    // TypeText, or empty for an imported item that is no application.
+    QString type;
+    RowPicture picture = RowPicture::None;
 };
 
 // A loaded item's row: its type and the application's icon.
@@ -67,7 +66,10 @@ void PutTypeTexts(QTreeWidget& list);
 // Replaces the rows of the list by the loaded items, in their order.
 void ShowLoadedItems(QTreeWidget& list, const std::vector<ItemRecord>& records);
 
-// One record per row, in row order: name, stored path unchanged, hide box, on box.
+// The record of a row of an item list, as its name and boxes have it now.
+const ItemRecord& RecordOfRow(const QTreeWidgetItem& row);
+
+// One record per row, in row order.
 std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list);
 
 // Writes the rows, in their order, to the item file through `file`. A row of an entry in the

@@ -250,8 +250,8 @@ StepResult Window2::ImportLoginItems() {
         }
         ItemRow row = RowForImportedItem(*file);
         // Kept in the list as the desktop had it: there, but not opened at login.
-        row.enabled = !item.switchedOff;
-        const QString identity = ItemIdentity(row.storedPath);
+        row.record.enabled = !item.switchedOff;
+        const QString identity = ItemIdentity(QString::fromStdString(row.record.path));
         if (!listed.contains(identity)) {
             listed.insert(identity);
             importedRows_.insert(identity);

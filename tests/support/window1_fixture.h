@@ -28,11 +28,9 @@ protected:
     static void AddRows(int count) {
         QList<ItemRow> rows;
         for (int index = 0; index < count; ++index) {
-            rows.append({QStringLiteral("App %1").arg(index),
-                         kApplicationType,
-                         QStringLiteral("/nowhere/App\\ %1.desktop").arg(index),
-                         false,
-                         {}});
+            const std::string number = std::to_string(index);
+            rows.append(
+                {{"App " + number, "/nowhere/App\\ " + number + ".desktop"}, kApplicationType});
         }
         AppendItemRows(List(), rows);
     }
