@@ -203,6 +203,45 @@ TEST_F(Takeover, AStartAfterASetupLeftHalfDoneOffersToFinishOrGiveBack) {
     }
 }
 
+struct LauncherEntryEdit {
+    std::string from, to;
+    // systemd's generator skips the entry too; under it the others are left to the desktop's
+    // session manager or to a condition checked at login.
+    bool generatorSkips;
+};
+
+// The launcher's entry counts as there only while the session would start it, by the rules the
+// session applies to every entry.
+TEST_F(Takeover, ALauncherEntryTheSessionWouldNotStartIsMissing) {
+    const std::vector<LauncherEntryEdit> edits{
+        {"\nExec=", "\nHidden=true\nExec=", true},
+        {"TryExec=", "TryExec=/nowhere/", true},
+        {"Type=Application", "Type=Link", true},
+        {"\nExec=", "\nX-GNOME-Autostart-enabled=false\nExec=", false},
+        {"\nExec=", "\nOnlyShowIn=NoSuchDesktop;\nExec=", false},
+    };
+    const auto before = NextLogin(scratch());
+    ShowActive();
+    TakeSteps(std::size(kSteps));
+    const auto entry = desktop_.userFolder() / "lnvlauncher.desktop";
+    const auto registered = ReadFile(entry);
+    ASSERT_EQ(CheckTakeover(), TakeoverState::Complete);
+    for (const auto& [from, to, generatorSkips] : edits) {
+        SCOPED_TRACE(to);
+        auto edited = registered;
+        const auto at = edited.find(from);
+        ASSERT_NE(at, std::string::npos);
+        WriteFile(entry, edited.replace(at, from.size(), to));
+        if (generatorSkips) {
+            EXPECT_NE(NextLogin(scratch()), before) << "the session no longer starts the launcher";
+        }
+        EXPECT_EQ(CheckTakeover(), TakeoverState::LauncherMissing);
+    }
+    WriteFile(entry, registered + "Comment=Edited by hand\n");
+    EXPECT_EQ(NextLogin(scratch()), before);
+    EXPECT_EQ(CheckTakeover(), TakeoverState::Complete);
+}
+
 // A list deleted after the setup: the applications it took over are given back before the wizard
 // opens again, so that its import finds them.
 TEST_F(Takeover, AStartWithoutAListGivesBackWhatTheSetupHadTakenOver) {

@@ -37,14 +37,12 @@ bool IsSessionComponent(const DesktopEntry& entry) {
 // Hidden and X-GNOME-Autostart-enabled are the switches that the desktops' settings turn.
 enum class Switches { Honoured, LeftOut };
 
-AutostartVerdict Evaluate(std::string_view fileName, const DesktopEntry& entry,
-                          const AutostartContext& context, Switches switches) {
+// The rules that the entry's lines decide, whatever its file's name.
+AutostartVerdict EvaluateLines(const DesktopEntry& entry, const AutostartContext& context,
+                               Switches switches) {
     using enum AutostartVerdict;
     if (!entry.hasGroup()) {
         return NotAnEntry;
-    }
-    if (fileName == kLauncherAutostartName) {
-        return OwnLauncher;
     }
     const bool honoured = switches == Switches::Honoured;
     if (honoured && entry.boolean("Hidden", false)) {
@@ -70,11 +68,27 @@ AutostartVerdict Evaluate(std::string_view fileName, const DesktopEntry& entry,
     return Listed;
 }
 
+AutostartVerdict Evaluate(std::string_view fileName, const DesktopEntry& entry,
+                          const AutostartContext& context, Switches switches) {
+    if (entry.hasGroup() && fileName == kLauncherAutostartName) {
+        return AutostartVerdict::OwnLauncher;
+    }
+    return EvaluateLines(entry, context, switches);
+}
+
 } // namespace
 
 AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const DesktopEntry& entry,
                                         const AutostartContext& context) {
     return Evaluate(fileName, entry, context, Switches::Honoured);
+}
+
+bool SessionStarts(AutostartVerdict verdict) {
+    return verdict == AutostartVerdict::Listed || verdict == AutostartVerdict::SessionComponent;
+}
+
+bool SessionStartsEntry(const DesktopEntry& entry, const AutostartContext& context) {
+    return SessionStarts(EvaluateLines(entry, context, Switches::Honoured));
 }
 
 AutostartVerdict EvaluateSwitchedOnEntry(std::string_view fileName, const DesktopEntry& entry,

@@ -40,6 +40,14 @@ struct AutostartContext {
 AutostartVerdict EvaluateAutostartEntry(std::string_view fileName, const DesktopEntry& entry,
                                         const AutostartContext& context);
 
+// Whether the session starts at login an entry with that verdict: a session component is
+// started too, only not managed by a person.
+bool SessionStarts(AutostartVerdict verdict);
+
+// Whether the session starts the entry at login, whatever its file's name: Lunavel's own entry
+// is judged as any other.
+bool SessionStartsEntry(const DesktopEntry& entry, const AutostartContext& context);
+
 // The verdict on the entry as if switched on again: its Hidden and X-GNOME-Autostart-enabled left
 // out.
 AutostartVerdict EvaluateSwitchedOnEntry(std::string_view fileName, const DesktopEntry& entry,

@@ -89,9 +89,8 @@ bool SessionStartups::StartsItself(const std::filesystem::path& item) const {
     if (found == state_->entries.end()) {
         return false;
     }
-    const auto verdict =
-        EvaluateAutostartEntry(*id, LoadDesktopEntry(found->second).value_or({}), state_->context);
-    return verdict == AutostartVerdict::Listed || verdict == AutostartVerdict::SessionComponent;
+    return SessionStarts(
+        EvaluateAutostartEntry(*id, LoadDesktopEntry(found->second).value_or({}), state_->context));
 }
 
 } // namespace lunavel

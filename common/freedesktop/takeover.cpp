@@ -4,6 +4,7 @@
 #include "autostart.h"
 #include "desktop_entry.h"
 #include "file_io.h"
+#include "launch_plan.h"
 #include "takeover_record.h"
 #include "text.h"
 #include "text_language.h"
@@ -213,10 +214,9 @@ bool LauncherRegistered() {
     if (!list.source().userFolder) {
         return false;
     }
-    const auto entry =
-        LoadDesktopEntry(*list.source().userFolder / kLauncherAutostartName).value_or({});
-    return entry.hasGroup() && !entry.boolean("Hidden", false) &&
-           entry.boolean("X-GNOME-Autostart-enabled", true) && !entry.string("Exec").empty();
+    return SessionStartsEntry(
+        LoadDesktopEntry(*list.source().userFolder / kLauncherAutostartName).value_or({}),
+        {CurrentDesktops(), ProgramInstalled});
 }
 
 TakeoverState CheckTakeover() {
