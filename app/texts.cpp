@@ -59,8 +59,8 @@ constexpr std::array kCatalogue{
     CatalogueRow{
         "Window1", "Label3", Text,
         QT_TRANSLATE_NOOP("lunavel::Window1",
-                          "Only applications are supported. For \"Hide\", native applications with "
-                          "hideable windows are required.")},
+                          "Applications and commands are supported. For \"Hide\", native "
+                          "applications with hideable windows are required.")},
     CatalogueRow{"Window1", "Btn_OpenSysPrefs", Caption,
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Open Startup Applications")},
     CatalogueRow{"Window1", "ListBox1", AccessibleName,
@@ -73,6 +73,8 @@ constexpr std::array kCatalogue{
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Move up")},
     CatalogueRow{"Window1", "BevelButton4", AccessibleName,
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Move down")},
+    CatalogueRow{"Window1", "BevelButton5", AccessibleName,
+                 QT_TRANSLATE_NOOP("lunavel::Window1", "Properties")},
     CatalogueRow{"Window1", "Btn_SaveItems", Caption,
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Save items")},
 };

@@ -189,5 +189,61 @@ TEST_F(CommandItems, ACommandThatCannotRunIsRefusedAndTheDialogKeepsWhatWasTyped
     EXPECT_EQ(List().topLevelItemCount(), 0);
 }
 
+// Sets the fields of the command's options to what is typed, then presses OK once the answer has
+// returned.
+ModalAnswerer::Answer RetypeCommand(Typed typed, std::optional<Typed>& shown) {
+    return [typed, &shown](QWidget& modal) {
+        QLineEdit* name = Field(modal, "CommandName");
+        QLineEdit* line = Field(modal, "CommandLine");
+        auto* ok = modal.findChild<QPushButton*>(QStringLiteral("Btn_OK"));
+        if (name == nullptr || line == nullptr || ok == nullptr) {
+            modal.close();
+            return false;
+        }
+        shown = Typed{name->text(), line->text()};
+        name->selectAll();
+        name->insert(typed.name);
+        line->selectAll();
+        line->insert(typed.commandLine);
+        QMetaObject::invokeMethod(ok, &QPushButton::click, Qt::QueuedConnection);
+        return true;
+    };
+}
+
+// A command's options show its name and line as typed; a changed line is kept as a new command,
+// so that the saved list still runs the old one until the list is saved; a line that cannot run
+// is refused as when adding.
+TEST_F(CommandItems, ACommandsNameAndLineAreEditedInItsOptions) {
+    const auto first = SaveCommand("Relevé", {"record", "deux mots", "50%"}).value();
+    const std::string stored = EscapeStoredPath(first.string());
+    WriteItems("<app appname=\"Relevé\" path=\"" + stored + "\" masked=\"False\" />\n");
+    const std::string entry = ReadFile(first);
+    Start();
+    ShowWindow();
+    List().setFocus();
+    List().setCurrentItem(List().topLevelItem(0));
+
+    std::optional<Typed> shown;
+    std::optional<Typed> refused;
+    ModalAnswerer answer(std::vector<ModalAnswerer::Answer>{
+        RetypeCommand({"Relevé", "recrod x"}, shown), Press(QStringLiteral("OK")),
+        RetypeCommand({"Relevé du soir", R"(record "trois mots ici")"}, refused)});
+    QTest::keyClick(&List(), Qt::Key_Return);
+
+    ASSERT_TRUE(answer.wait());
+    EXPECT_EQ(shown, (Typed{"Relevé", R"(record "deux mots" 50%)"}));
+    EXPECT_EQ(answer.answered()[1].texts.value(0), QStringLiteral("Ce programme est introuvable."));
+    EXPECT_EQ(refused, (Typed{"Relevé", "recrod x"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return KeptCommands().size() == 2; }));
+    const ItemRecord& record = RecordOfRow(*List().topLevelItem(0));
+    EXPECT_EQ(record.appname, "Relevé du soir");
+    EXPECT_NE(record.path, stored);
+    EXPECT_EQ(CommandWords(UnescapeStoredPath(record.path)).value(),
+              (std::vector<std::string>{"record", "trois mots ici"}));
+    EXPECT_EQ(List().topLevelItem(0)->text(kTypeColumn), QStringLiteral("Commande"));
+    EXPECT_EQ(ReadFile(first), entry);
+    EXPECT_FALSE(App::Instance().SavedChange());
+}
+
 } // namespace
 } // namespace lunavel

@@ -186,5 +186,29 @@ TEST_F(Commands, ACommandLaunchesWithItsWordsLiterally) {
     EXPECT_EQ(ReadFile(marker), "[two words]\n[$HOME;rm%f]\n[$x]\n['q']\n[]\n");
 }
 
+// A command's line, shown again to be edited, reads back as the words the command runs, and is
+// quoted only where it must be.
+TEST_F(Commands, ACommandsLineShownAgainReadsBackAsItsWords) {
+    WriteScript(bin_ / "record", "exit 0");
+    for (const std::string line : {R"(record)", R"(record "two words" $HOME;rm%f "\$x" 'q' "")",
+                                   R"(record "a\"b" "back\\slash" "`tick`" "é" "tab	here")"}) {
+        SCOPED_TRACE(line);
+        const auto words = ReadCommandLine(line);
+        ASSERT_TRUE(words);
+        const auto saved = SaveCommand("Record", *words);
+        ASSERT_TRUE(saved) << saved.error().detail;
+        const auto kept = CommandWords(*saved);
+        ASSERT_TRUE(kept) << kept.error().detail;
+        EXPECT_EQ(*kept, *words);
+        const auto shown = CommandLineText(*kept);
+        const auto again = ReadCommandLine(shown);
+        ASSERT_TRUE(again) << shown;
+        EXPECT_EQ(*again, *words) << shown;
+    }
+    EXPECT_EQ(CommandLineText({"record", "two words", "--size=1", "50%", "", "$x"}),
+              R"(record "two words" --size=1 50% "" "\$x")");
+    EXPECT_FALSE(CommandWords(home_.root() / "gone.desktop"));
+}
+
 } // namespace
 } // namespace lunavel

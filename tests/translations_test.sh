@@ -17,9 +17,10 @@ for ts in translations/lunavel_*.ts; do
         echo "$ts is not up to date with the code: run cmake --build BUILD --target update_translations"
         failed=1
     fi
-    if grep -q 'type="unfinished"' "$scratch/$(basename "$ts")"; then
+    if grep -q 'type="unfinished"\|<translation></translation>' "$scratch/$(basename "$ts")"; then
         echo "$ts has texts without a translation:"
-        grep -B2 'type="unfinished"' "$scratch/$(basename "$ts")" | grep '<source>' || true
+        grep -B2 'type="unfinished"\|<translation></translation>' "$scratch/$(basename "$ts")" |
+            grep '<source>' || true
         failed=1
     fi
 done

@@ -36,10 +36,11 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
          QStringLiteral("Ces éléments s'ouvriront automatiquement à l'ouverture de session."),
          QStringLiteral("These items will open automatically when you log in.")},
         {"Label3",
-         QStringLiteral("Seules les applications sont prises en charge. Pour \"Masquer\", des "
-                        "applications natives avec des fenêtres masquables sont requises."),
-         QStringLiteral("Only applications are supported. For \"Hide\", native applications "
-                        "with hideable windows are required.")},
+         QStringLiteral("Les applications et les commandes sont prises en charge. Pour "
+                        "\"Masquer\", des applications natives avec des fenêtres masquables sont "
+                        "requises."),
+         QStringLiteral("Applications and commands are supported. For \"Hide\", native "
+                        "applications with hideable windows are required.")},
         {"Btn_OpenSysPrefs", QStringLiteral("Ouvrir les applications au démarrage"),
          QStringLiteral("Open Startup Applications")},
         {"Btn_SaveItems", QStringLiteral("Enregistrer les éléments"), QStringLiteral("Save items")},
@@ -47,6 +48,7 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
         {"BevelButton2", QStringLiteral("\u2014"), QStringLiteral("\u2014")},
         {"BevelButton3", QStringLiteral("\u2191"), QStringLiteral("\u2191")},
         {"BevelButton4", QStringLiteral("\u2193"), QStringLiteral("\u2193")},
+        {"BevelButton5", QStringLiteral("\u2026"), QStringLiteral("\u2026")},
     };
     // What a screen reader says of the buttons shown as symbols.
     const struct {
@@ -58,6 +60,7 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
         {"BevelButton2", QStringLiteral("Supprimer"), QStringLiteral("Remove")},
         {"BevelButton3", QStringLiteral("Monter"), QStringLiteral("Move up")},
         {"BevelButton4", QStringLiteral("Descendre"), QStringLiteral("Move down")},
+        {"BevelButton5", QStringLiteral("Propriétés"), QStringLiteral("Properties")},
     };
     const QStringList headings[] = {
         {QStringLiteral("Élément"), QStringLiteral("Type"), QStringLiteral("Masquer")},
@@ -141,7 +144,8 @@ TEST_F(Window1Test, ControlsSitWhereTheLayoutPutsThem) {
         {"BevelButton2", {43, 280, 23, 22}, false},
         {"BevelButton3", {74, 280, 23, 22}, false},
         {"BevelButton4", {97, 280, 23, 22}, false},
-        {"Label3", {132, 280, 548, 34}, true},
+        {"BevelButton5", {128, 280, 23, 22}, false},
+        {"Label3", {161, 280, 519, 34}, true},
         {"Btn_OpenSysPrefs", {20, 340, 200, 20}, true},
         {"Btn_SaveItems", {500, 340, 180, 20}, false},
     };

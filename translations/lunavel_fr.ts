@@ -306,6 +306,13 @@ Licence : GNU GPL version 3 ou ultérieure</translation>
         <translation>Ajouter une commande</translation>
     </message>
     <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+</context>
+<context>
+    <name>lunavel::CommandFields</name>
+    <message>
         <source>Name</source>
         <translation>Nom</translation>
     </message>
@@ -326,12 +333,12 @@ Licence : GNU GPL version 3 ou ultérieure</translation>
         <translation>Le programme, puis ses arguments, séparés par des espaces. Mettez entre guillemets doubles un argument qui contient des espaces. La ligne s&apos;exécute telle qu&apos;elle est écrite, sans shell.</translation>
     </message>
     <message>
-        <source>Add</source>
-        <translation>Ajouter</translation>
-    </message>
-    <message>
         <source>Please give the command a name.</source>
         <translation>Veuillez donner un nom à la commande.</translation>
+    </message>
+    <message>
+        <source>The command could not be kept.</source>
+        <translation>La commande n&apos;a pas pu être gardée.</translation>
     </message>
     <message>
         <source>Please type the command line: the program to run, then its arguments.</source>
@@ -349,9 +356,44 @@ Licence : GNU GPL version 3 ou ultérieure</translation>
         <source>This program cannot be found.</source>
         <translation>Ce programme est introuvable.</translation>
     </message>
+</context>
+<context>
+    <name>lunavel::ItemListBox</name>
     <message>
-        <source>The command could not be kept.</source>
-        <translation>La commande n&apos;a pas pu être gardée.</translation>
+        <source>Properties…</source>
+        <translation>Propriétés…</translation>
+    </message>
+</context>
+<context>
+    <name>lunavel::ItemPropertiesDialog</name>
+    <message>
+        <source>Properties of %1</source>
+        <translation>Propriétés de %1</translation>
+    </message>
+    <message>
+        <source>&amp;Hide its windows when it opens</source>
+        <translation>&amp;Masquer ses fenêtres à l&apos;ouverture</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <comment>seconds</comment>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Delay before it opens, in seconds</source>
+        <translation>Délai avant l&apos;ouverture, en secondes</translation>
+    </message>
+    <message>
+        <source>&amp;Wait for its window before opening the next</source>
+        <translation>&amp;Attendre sa fenêtre avant d&apos;ouvrir le suivant</translation>
+    </message>
+    <message>
+        <source>The items after it open once its first window is there, or after 10 seconds.</source>
+        <translation>Les éléments suivants s&apos;ouvrent dès que sa première fenêtre est là, ou au bout de 10 secondes.</translation>
+    </message>
+    <message>
+        <source>&amp;Delay before it opens:</source>
+        <translation>&amp;Délai avant l&apos;ouverture :</translation>
     </message>
 </context>
 <context>
@@ -480,10 +522,6 @@ Masquer</translation>
         <translation>Ces éléments s&apos;ouvriront automatiquement à l&apos;ouverture de session.</translation>
     </message>
     <message>
-        <source>Only applications are supported. For &quot;Hide&quot;, native applications with hideable windows are required.</source>
-        <translation>Seules les applications sont prises en charge. Pour &quot;Masquer&quot;, des applications natives avec des fenêtres masquables sont requises.</translation>
-    </message>
-    <message>
         <source>Open Startup Applications</source>
         <translation>Ouvrir les applications au démarrage</translation>
     </message>
@@ -522,6 +560,14 @@ Masquer</translation>
     <message>
         <source>Hiding is not available in this session: the compositor cannot be reached.</source>
         <translation>Le masquage n&apos;est pas disponible dans cette session : le compositeur ne répond pas.</translation>
+    </message>
+    <message>
+        <source>Applications and commands are supported. For &quot;Hide&quot;, native applications with hideable windows are required.</source>
+        <translation>Les applications et les commandes sont prises en charge. Pour &quot;Masquer&quot;, des applications natives avec des fenêtres masquables sont requises.</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Propriétés</translation>
     </message>
 </context>
 <context>

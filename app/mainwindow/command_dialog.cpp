@@ -15,15 +15,14 @@
 
 namespace lunavel {
 
-CommandDialog::CommandDialog(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("CommandDialog"));
-    setWindowTitle(tr("Add a command"));
-    auto* layout = new QVBoxLayout(this);
-    auto* fields = new QFormLayout;
-    nameField_ = new QLineEdit(this);
+CommandFields::CommandFields(const QString& name, const QString& commandLine, QWidget* parent)
+    : QWidget(parent) {
+    auto* fields = new QFormLayout(this);
+    fields->setContentsMargins(0, 0, 0, 0);
+    nameField_ = new QLineEdit(name, this);
     nameField_->setObjectName(QStringLiteral("CommandName"));
     nameField_->setAccessibleName(tr("Name"));
-    commandLineField_ = new QLineEdit(this);
+    commandLineField_ = new QLineEdit(commandLine, this);
     commandLineField_->setObjectName(QStringLiteral("CommandLine"));
     commandLineField_->setAccessibleName(tr("Command line"));
     commandLineField_->setMinimumWidth(360);
@@ -35,43 +34,38 @@ CommandDialog::CommandDialog(QWidget* parent) : QDialog(parent) {
                             this);
     note->setObjectName(QStringLiteral("CommandNote"));
     note->setWordWrap(true);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    QPushButton* add = buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
-    add->setObjectName(QStringLiteral("Btn_Add"));
-    add->setDefault(true);
-    layout->addLayout(fields);
-    layout->addWidget(note);
-    layout->addWidget(buttons);
-
-    connect(add, &QPushButton::clicked, this, &CommandDialog::Btn_Add_Pressed);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    nameField_->setFocus();
+    fields->addRow(note);
+    setFocusProxy(nameField_);
 }
 
-void CommandDialog::Btn_Add_Pressed() {
-    const QString name = nameField_->text().trimmed();
-    if (name.isEmpty()) {
+bool CommandFields::Edited() const {
+    return nameField_->isModified() || commandLineField_->isModified();
+}
+
+QString CommandFields::Name() const {
+    return nameField_->text().trimmed();
+}
+
+std::optional<std::filesystem::path> CommandFields::Keep() {
+    if (Name().isEmpty()) {
         Refuse(*nameField_, tr("Please give the command a name."));
-        return;
+        return std::nullopt;
     }
     const auto words = ReadCommandLine(commandLineField_->text().toStdString());
     if (!words) {
         RefuseCommandLine(words.error());
-        return;
+        return std::nullopt;
     }
-    const auto saved = SaveCommand(StorableName(name.toStdString()), *words);
+    const auto saved = SaveCommand(StorableName(Name().toStdString()), *words);
     if (!saved) {
         Refuse(*commandLineField_, tr("The command could not be kept."),
                QString::fromStdString(EscapeControls(saved.error().detail)));
-        return;
+        return std::nullopt;
     }
-    item_ = *saved;
-    accept();
+    return *saved;
 }
 
-void CommandDialog::RefuseCommandLine(const Error<CommandLineFault>& refusal) {
+void CommandFields::RefuseCommandLine(const Error<CommandLineFault>& refusal) {
     const QString program = QString::fromStdString(EscapeControls(refusal.detail));
     switch (refusal.kind) {
     case CommandLineFault::Empty:
@@ -91,9 +85,35 @@ void CommandDialog::RefuseCommandLine(const Error<CommandLineFault>& refusal) {
     Refuse(*commandLineField_, tr("This program cannot be found."), program);
 }
 
-void CommandDialog::Refuse(QLineEdit& field, const QString& text, const QString& detail) {
-    ShowPlainMessage(this, text, detail);
+void CommandFields::Refuse(QLineEdit& field, const QString& text, const QString& detail) {
+    ShowPlainMessage(window(), text, detail);
     field.setFocus();
+}
+
+CommandDialog::CommandDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("CommandDialog"));
+    setWindowTitle(tr("Add a command"));
+    auto* layout = new QVBoxLayout(this);
+    fields_ = new CommandFields({}, {}, this);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    QPushButton* add = buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
+    add->setObjectName(QStringLiteral("Btn_Add"));
+    add->setDefault(true);
+    layout->addWidget(fields_);
+    layout->addWidget(buttons);
+
+    connect(add, &QPushButton::clicked, this, &CommandDialog::Btn_Add_Pressed);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    fields_->setFocus();
+}
+
+void CommandDialog::Btn_Add_Pressed() {
+    if (const auto kept = fields_->Keep()) {
+        item_ = *kept;
+        accept();
+    }
 }
 
 std::optional<std::filesystem::path> AskForCommand(QWidget* parent) {

@@ -4,12 +4,38 @@
 #include "system_services.h"
 
 #include <QDialog>
+#include <QWidget>
 #include <filesystem>
 #include <optional>
 
 class QLineEdit;
 
 namespace lunavel {
+
+// A command's name and command line, as two fields of a form, and its keeping: a command is kept
+// once its line names a program that runs; otherwise the fields say why and keep what was typed.
+class CommandFields : public QWidget {
+    Q_OBJECT
+
+public:
+    CommandFields(const QString& name, const QString& commandLine, QWidget* parent);
+
+    // Whether the person changed the name or the command line.
+    bool Edited() const;
+    // Keeps the command as an application of its own; nothing, having said why and put the cursor
+    // where the fault is, when it cannot be.
+    std::optional<std::filesystem::path> Keep();
+    // The name as typed, without blanks at its ends.
+    QString Name() const;
+
+private:
+    // Says why the command cannot be kept, then puts the cursor where the fault is.
+    void Refuse(QLineEdit& field, const QString& text, const QString& detail = {});
+    void RefuseCommandLine(const Error<CommandLineFault>& refusal);
+
+    QLineEdit* nameField_ = nullptr;
+    QLineEdit* commandLineField_ = nullptr;
+};
 
 // A command for the list: a name and a command line, kept as an application of its own. Add keeps
 // it once the line names a program that runs; otherwise the dialog says why and stays open with
@@ -25,12 +51,8 @@ public:
 
 private:
     void Btn_Add_Pressed();
-    // Says why the command cannot be added, then puts the cursor where the fault is.
-    void Refuse(QLineEdit& field, const QString& text, const QString& detail = {});
-    void RefuseCommandLine(const Error<CommandLineFault>& refusal);
 
-    QLineEdit* nameField_ = nullptr;
-    QLineEdit* commandLineField_ = nullptr;
+    CommandFields* fields_ = nullptr;
     std::filesystem::path item_;
 };
 

@@ -61,6 +61,17 @@ public:
 
     const ItemRecord& record() const { return record_; }
 
+    void setRecord(const ItemRecord& record) {
+        if (record.path != record_.path) {
+            icon_.reset();
+            comment_.reset();
+            QTreeWidgetItem::setData(kTypeColumn, Qt::DisplayRole,
+                                     TypeText(UnescapeStoredPath(record.path)));
+        }
+        record_ = record;
+        emitDataChanged();
+    }
+
     QVariant data(int column, int role) const override {
         if (auto shown = RecordData(column, role)) {
             return *shown;
@@ -222,6 +233,10 @@ Status WriteItemRows(QTreeWidget& list, KnownItemFile& file) {
 const ItemRecord& RecordOfRow(const QTreeWidgetItem& row) {
     // Every row of an item list is made by AppendItemRows.
     return dynamic_cast<const ItemListRow&>(row).record();
+}
+
+void SetRecordOfRow(QTreeWidgetItem& row, const ItemRecord& record) {
+    dynamic_cast<ItemListRow&>(row).setRecord(record);
 }
 
 QString StoredPathOfRow(const QTreeWidgetItem& row) {

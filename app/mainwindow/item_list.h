@@ -69,6 +69,9 @@ void ShowLoadedItems(QTreeWidget& list, const std::vector<ItemRecord>& records);
 // The record of a row of an item list, as its name and boxes have it now.
 const ItemRecord& RecordOfRow(const QTreeWidgetItem& row);
 
+// Puts the record in the row, as an edit of its options shows it.
+void SetRecordOfRow(QTreeWidgetItem& row, const ItemRecord& record);
+
 // One record per row, in row order.
 std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list);
 

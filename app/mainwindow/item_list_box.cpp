@@ -3,10 +3,12 @@
 
 #include "item_list.h"
 
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -168,10 +170,33 @@ void ItemListBox::keyPressEvent(QKeyEvent* event) {
                            row->checkState(column) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         return;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && row != nullptr &&
+        modifiers == Qt::NoModifier) {
+        emit propertiesAsked();
+        return;
+    }
     QTreeWidget::keyPressEvent(event);
     if (currentItem() != nullptr && currentItem() != row) {
         emit rowChosenByKey(indexOfTopLevelItem(currentItem()));
     }
+}
+
+void ItemListBox::contextMenuEvent(QContextMenuEvent* event) {
+    QTreeWidgetItem* row = event->reason() == QContextMenuEvent::Mouse
+                               ? itemAt(event->pos())
+                               : currentItem();
+    if (row == nullptr) {
+        return;
+    }
+    setCurrentItem(row);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("RowMenu"));
+    connect(menu.addAction(tr("Properties…")), &QAction::triggered, this,
+            &ItemListBox::propertiesAsked);
+    const QPoint where = event->reason() == QContextMenuEvent::Mouse
+                             ? event->globalPos()
+                             : viewport()->mapToGlobal(visualItemRect(row).center());
+    menu.exec(where);
 }
 
 // Qt makes the first row current whenever the list gains the focus without one; shown that way

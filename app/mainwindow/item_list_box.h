@@ -14,6 +14,7 @@ namespace lunavel {
 // moved with Alt+Up and Alt+Down, changes places. It takes any drag that carries local files: a
 // file manager cannot tell applications apart while dragging, so the drop handler sorts them
 // out. Space toggles the current row's on box, the one before its name; Shift+Space its hide box.
+// Enter, or the menu of a row, asks for the row's options.
 class ItemListBox : public QTreeWidget {
     Q_OBJECT
 
@@ -44,6 +45,8 @@ signals:
     void rowMoved(int from, int to);
     // A box of a row in the list was ticked or unticked: the on box or the hide box.
     void boxToggled(int row, int column);
+    // Enter on the current row, or "Properties…" in a row's menu: its options are to be shown.
+    void propertiesAsked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -53,6 +56,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 

@@ -9,6 +9,7 @@
 #include "helper_programs.h"
 #include "item_list.h"
 #include "item_list_box.h"
+#include "item_properties.h"
 #include "main_menu_bar.h"
 #include "plain_message_box.h"
 #include "startup_applications.h"
@@ -81,6 +82,8 @@ void Window1::ConnectHandlers() {
     connect(bevelButton2_, &QPushButton::clicked, this, &Window1::BevelButton2_Pressed);
     connect(bevelButton3_, &QPushButton::clicked, this, &Window1::BevelButton3_Pressed);
     connect(bevelButton4_, &QPushButton::clicked, this, &Window1::BevelButton4_Pressed);
+    connect(bevelButton5_, &QPushButton::clicked, this, &Window1::BevelButton5_Pressed);
+    connect(listBox1_, &ItemListBox::propertiesAsked, this, &Window1::BevelButton5_Pressed);
     connect(listBox1_, &QTreeWidget::currentItemChanged, this, &Window1::UpdateMoveButtons);
     // A row made current with the arrow keys can be removed as a pressed one can.
     connect(listBox1_, &ItemListBox::rowChosenByKey, this,
@@ -122,7 +125,8 @@ void Window1::BuildLayout() {
     bevelButton2_ = Place<QPushButton>(content, "BevelButton2", {43, 280, 23, 22});
     bevelButton3_ = Place<QPushButton>(content, "BevelButton3", {74, 280, 23, 22});
     bevelButton4_ = Place<QPushButton>(content, "BevelButton4", {97, 280, 23, 22});
-    label3_ = Place<QLabel>(content, "Label3", {132, 280, 548, 34});
+    bevelButton5_ = Place<QPushButton>(content, "BevelButton5", {128, 280, 23, 22});
+    label3_ = Place<QLabel>(content, "Label3", {161, 280, 519, 34});
     labelHidingNote_ = Place<QLabel>(content, "Label_HidingNote", {20, 60, 660, 19});
     btnOpenSysPrefs_ = Place<QPushButton>(content, "Btn_OpenSysPrefs", {20, 340, 200, 20});
     btnSaveItems_ = Place<QPushButton>(content, "Btn_SaveItems", {500, 340, 180, 20});
@@ -132,8 +136,10 @@ void Window1::BuildLayout() {
     bevelButton2_->setEnabled(false);
     bevelButton3_->setText(QStringLiteral("\u2191"));
     bevelButton4_->setText(QStringLiteral("\u2193"));
+    bevelButton5_->setText(QStringLiteral("\u2026"));
     bevelButton3_->setEnabled(false);
     bevelButton4_->setEnabled(false);
+    bevelButton5_->setEnabled(false);
     btnSaveItems_->setEnabled(false);
     label3_->setWordWrap(true);
     label3_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -384,10 +390,23 @@ void Window1::BevelButton4_Pressed() {
     listBox1_->MoveCurrentRow(1);
 }
 
+void Window1::BevelButton5_Pressed() {
+    QTreeWidgetItem* row = listBox1_->currentItem();
+    if (row == nullptr) {
+        ShowMessage(tr("Please select an item first."));
+        return;
+    }
+    if (const auto changed = AskForItemProperties(RecordOfRow(*row), this)) {
+        SetRecordOfRow(*row, *changed);
+        ListEdited();
+    }
+}
+
 void Window1::UpdateMoveButtons() {
     const int row = listBox1_->indexOfTopLevelItem(listBox1_->currentItem());
     bevelButton3_->setEnabled(row > 0);
     bevelButton4_->setEnabled(row >= 0 && row + 1 < listBox1_->topLevelItemCount());
+    bevelButton5_->setEnabled(row >= 0);
 }
 
 void Window1::ListBox1_DoublePressed() {

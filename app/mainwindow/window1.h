@@ -58,6 +58,8 @@ public:
     // "↑" and "↓": move the selected row one place up or down.
     void BevelButton3_Pressed();
     void BevelButton4_Pressed();
+    // "…", Enter on a row, or the row's menu: the selected item's options.
+    void BevelButton5_Pressed();
     void Btn_SaveItems_Pressed();
     void Btn_OpenSysPrefs_Pressed();
 
@@ -132,6 +134,7 @@ private:
     QPushButton* bevelButton2_ = nullptr;
     QPushButton* bevelButton3_ = nullptr;
     QPushButton* bevelButton4_ = nullptr;
+    QPushButton* bevelButton5_ = nullptr;
     QPushButton* btnOpenSysPrefs_ = nullptr;
     QPushButton* btnSaveItems_ = nullptr;
 };

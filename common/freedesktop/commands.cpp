@@ -8,6 +8,7 @@
 #include "text_language.h"
 #include "xdg_dirs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -106,6 +107,41 @@ bool IsCommandItem(const std::filesystem::path& item) {
     const auto folder = CommandsFolder();
     return folder && IsDesktopEntryPath(item) &&
            item.lexically_normal().parent_path() == folder->lexically_normal();
+}
+
+Result<std::vector<std::string>> CommandWords(const std::filesystem::path& item) {
+    auto entry = LoadDesktopEntry(item);
+    if (!entry) {
+        return Failure(entry.error().detail);
+    }
+    auto words = SplitExecLine(entry->string("Exec"));
+    return words ? ExpandFieldCodes(*words, {}) : words;
+}
+
+std::string CommandLineText(const std::vector<std::string>& words) {
+    std::string line;
+    for (const auto& word : words) {
+        if (!line.empty()) {
+            line += ' ';
+        }
+        const bool plain = !word.empty() && std::ranges::all_of(word, [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   std::string_view("/._+=:,@%-").find(c) != std::string_view::npos;
+        });
+        if (plain) {
+            line += word;
+            continue;
+        }
+        line += '"';
+        for (const char c : word) {
+            if (std::string_view("\"`$\\").find(c) != std::string_view::npos) {
+                line += '\\';
+            }
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
 }
 
 } // namespace lunavel

@@ -16,6 +16,10 @@ namespace lunavel {
 // exhausting memory.
 inline constexpr std::size_t kMaxItemFileBytes = 64 * 1024 * 1024;
 
+// The longest an item may hold up its start, in seconds: ten minutes covers any session's
+// settling, and a typo cannot hold the rest of the list for hours.
+inline constexpr int kMaxItemDelaySeconds = 600;
+
 // One application to open at login: one `app` element of the item file.
 struct ItemRecord {
     std::string appname;
@@ -23,6 +27,10 @@ struct ItemRecord {
     bool masked = false;
     // Off: kept in the list, not opened at login.
     bool enabled = true;
+    // How long the launcher waits before starting it, 0 to kMaxItemDelaySeconds.
+    int delaySeconds = 0;
+    // The next item starts once this one's first window is there, or after a bound.
+    bool waitForWindow = false;
 
     bool operator==(const ItemRecord&) const = default;
 };

@@ -219,6 +219,13 @@ Result<std::filesystem::path> SaveCommand(std::string_view name,
 // Whether the item is a command that SaveCommand kept.
 bool IsCommandItem(const std::filesystem::path& item);
 
+// The words that a command item runs, as SaveCommand kept them.
+Result<std::vector<std::string>> CommandWords(const std::filesystem::path& item);
+
+// The command line that ReadCommandLine reads back as exactly these words: a word is put in
+// double quotes only when it needs them.
+std::string CommandLineText(const std::vector<std::string>& words);
+
 // The program that a bare name or a path stands for, looked up in PATH as execvp would.
 std::optional<std::filesystem::path> FindProgram(const std::string& name);
 

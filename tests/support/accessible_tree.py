@@ -9,15 +9,15 @@ import pyatspi
 
 EXPECTED = {
     "french": {
-        "buttons": ["Ajouter", "Supprimer", "Monter", "Descendre",
+        "buttons": ["Ajouter", "Supprimer", "Monter", "Descendre", "Propriétés",
                     "Ouvrir les applications au démarrage", "Enregistrer les éléments"],
         "list": "Ouvrir avec la session",
         "menus": ["Fichier", "Édition", "Aide"],
         "on": ["Désactivé", "S'ouvre à la connexion"],
     },
     "english": {
-        "buttons": ["Add", "Remove", "Move up", "Move down", "Open Startup Applications",
-                    "Save items"],
+        "buttons": ["Add", "Remove", "Move up", "Move down", "Properties",
+                    "Open Startup Applications", "Save items"],
         "list": "Open at Login",
         "menus": ["File", "Edit", "Help"],
         "on": ["Switched off", "Opens at login"],
