@@ -16,6 +16,7 @@
 #include "support/fixtures.h"
 #include "support/http_server.h"
 #include "support/interface_language.h"
+#include "support/list_boxes.h"
 #include "support/modal.h"
 #include "support/x_session.h"
 #include "wizard/window2.h"
@@ -312,6 +313,52 @@ TEST_F(MainWindowOnScreen, RowsAreDraggedAndMovedWithTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange(); }, 5000));
     EXPECT_EQ(ReadItemFile().records.value(),
               (std::vector<ItemRecord>{{"A", "/a", false}, {"C", "/c", true}, {"B", "/b", false}}));
+}
+
+// A click on the box before a name switches the item off; a click on the name chooses the row,
+// and Enter opens its properties, where the keyboard alone sets a delay and the wait for its
+// window; Ctrl+S saves all of it.
+TEST_F(MainWindowOnScreen, AnItemIsSwitchedOffByClickAndItsOptionsSetWithTheKeyboard) {
+    WriteFile(std::filesystem::path(std::getenv("HOME")) / ".config/lunavel.xql",
+              "<apps><app appname=\"A\" path=\"/a\" /><app appname=\"B\" path=\"/b\" /></apps>");
+    App::Instance().Event_Opening();
+    SetInterfaceFrench(true);
+    ASSERT_TRUE(MainWindowActive());
+    QTreeWidget& list = Window1::Instance().ListBox1();
+
+    MovePointerTo(*list.viewport(), BoxCentreIn(list, 1, kNameColumn));
+    Xdotool({"click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list.topLevelItem(1)->checkState(kNameColumn) == Qt::Unchecked; }, 5000));
+    EXPECT_EQ(list.topLevelItem(0)->checkState(kNameColumn), Qt::Checked);
+    EXPECT_FALSE(App::Instance().SavedChange());
+
+    const Stepper setting([] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dialog->objectName() != QStringLiteral("ItemProperties") ||
+            !dialog->isActiveWindow()) {
+            return false;
+        }
+        // From the hide box: the delay, then the wait box; Return presses OK.
+        Xdotool({"key", "Tab", "ctrl+a"});
+        Xdotool({"type", "7"});
+        Xdotool({"key", "Tab", "space", "Return"});
+        return true;
+    });
+    const QRect name = list.visualItemRect(list.topLevelItem(1));
+    MovePointerTo(*list.viewport(), {name.left() + name.width() / 4, name.center().y()});
+    Xdotool({"click", "1"});
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return RecordOfRow(*list.topLevelItem(1)).delaySeconds == 7; }, 20000));
+    EXPECT_EQ(list.topLevelItem(1)->checkState(kNameColumn), Qt::Unchecked);
+    Xdotool({"key", "ctrl+s"});
+    ASSERT_TRUE(QTest::qWaitFor([] { return App::Instance().SavedChange(); }, 5000));
+    ItemRecord b{"B", "/b"};
+    b.enabled = false;
+    b.delaySeconds = 7;
+    b.waitForWindow = true;
+    EXPECT_EQ(ReadItemFile().records.value(), (std::vector<ItemRecord>{{"A", "/a"}, b}));
 }
 
 // With the keyboard alone, in each language: Delete with no row chosen says to choose one first,

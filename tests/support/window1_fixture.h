@@ -5,10 +5,9 @@
 #include "mainwindow/item_list.h"
 #include "mainwindow/window1.h"
 #include "support/app_fixture.h"
+#include "support/list_boxes.h"
 
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <stdexcept>
 
@@ -41,16 +40,7 @@ protected:
 
     static QPoint HideBoxCentre(int row) { return BoxCentre(row, kHideColumn); }
 
-    static QPoint BoxCentre(int row, int column) {
-        QTreeWidget& list = List();
-        QStyleOptionViewItem option;
-        option.initFrom(list.viewport());
-        option.rect = list.visualRect(list.model()->index(row, column));
-        option.features |= QStyleOptionViewItem::HasCheckIndicator;
-        return list.style()
-            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list)
-            .center();
-    }
+    static QPoint BoxCentre(int row, int column) { return BoxCentreIn(List(), row, column); }
 
     static void ShowWindow() {
         Window1::Instance().show();
