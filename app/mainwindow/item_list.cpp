@@ -22,6 +22,10 @@ constexpr Qt::ItemFlags kRowFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled |
                                     Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
                                     Qt::ItemNeverHasChildren;
 
+// Roles on the name column for the options that the row keeps for the item file.
+constexpr int kDelayRole = kStoredPathRole + 1;
+constexpr int kWaitRole = kStoredPathRole + 2;
+
 class ItemTypes {
     Q_DECLARE_TR_FUNCTIONS(ItemTypes)
 };
@@ -107,6 +111,8 @@ QTreeWidgetItem* MakeRow(const ItemRow& row) {
     item->setData(kNameColumn, kStoredPathRole, row.storedPath);
     item->setCheckState(kHideColumn, row.masked ? Qt::Checked : Qt::Unchecked);
     item->setCheckState(kNameColumn, row.enabled ? Qt::Checked : Qt::Unchecked);
+    item->setData(kNameColumn, kDelayRole, row.delaySeconds);
+    item->setData(kNameColumn, kWaitRole, row.waitForWindow);
     return item;
 }
 
@@ -122,7 +128,9 @@ ItemRow RowForLoadedItem(const ItemRecord& record) {
             QString::fromStdString(record.path),
             record.masked,
             RowPicture::ApplicationIcon,
-            record.enabled};
+            record.enabled,
+            record.delaySeconds,
+            record.waitForWindow};
 }
 
 ItemRow RowForApplication(const std::filesystem::path& application) {
@@ -173,7 +181,9 @@ std::vector<ItemRecord> ItemRecordsFromRows(const QTreeWidget& list) {
     for (int index = 0; index < list.topLevelItemCount(); ++index) {
         const QTreeWidgetItem& row = *list.topLevelItem(index);
         records.push_back({row.text(kNameColumn).toStdString(), StoredPathOfRow(row).toStdString(),
-                           row.checkState(kHideColumn) == Qt::Checked, RowEnabled(row)});
+                           row.checkState(kHideColumn) == Qt::Checked, RowEnabled(row),
+                           row.data(kNameColumn, kDelayRole).toInt(),
+                           row.data(kNameColumn, kWaitRole).toBool()});
     }
     return records;
 }

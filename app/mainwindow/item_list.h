@@ -45,6 +45,8 @@ struct ItemRow {
     bool masked = false;
     RowPicture picture = RowPicture::None; // shown only, never saved
     bool enabled = true;                   // the box before the name: opens at login
+    int delaySeconds = 0;                  // saved as read or imported; no control shows it
+    bool waitForWindow = false;            // saved as read; no control shows it
 };
 
 // A loaded item's row: its type and the application's icon.

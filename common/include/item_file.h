@@ -16,6 +16,10 @@ namespace lunavel {
 // exhausting memory.
 inline constexpr std::size_t kMaxItemFileBytes = 64 * 1024 * 1024;
 
+// The longest an item may hold up its start, in seconds: ten minutes covers any session's
+// settling, and a typo cannot hold the rest of the list for hours.
+inline constexpr int kMaxItemDelaySeconds = 600;
+
 // One application to open at login: one `app` element of the item file.
 struct ItemRecord {
     std::string appname;
@@ -23,6 +27,10 @@ struct ItemRecord {
     bool masked = false;
     // Off: kept in the list, not opened at login.
     bool enabled = true;
+    // How long the launcher waits before starting it, 0 to kMaxItemDelaySeconds.
+    int delaySeconds = 0;
+    // The next item starts once this one's first window is there, or after a bound.
+    bool waitForWindow = false;
 
     bool operator==(const ItemRecord&) const = default;
 };
@@ -115,5 +123,12 @@ bool HideFlagFromText(std::string_view masked);
 // Only "False" switches an item off: an older or hand-made file without the attribute keeps
 // every item on.
 bool EnabledFlagFromText(std::string_view enabled);
+// Only "True" makes the next item wait, as for the hide flag.
+bool WaitFlagFromText(std::string_view wait);
+// A plain decimal number of seconds, surrounding white space aside, clamped to
+// kMaxItemDelaySeconds; anything else (a sign, a fraction, a unit) is no delay.
+int DelayFromText(std::string_view delay);
+// The delay that the item file can hold: within 0 and kMaxItemDelaySeconds.
+int ClampedDelay(long long seconds);
 
 } // namespace lunavel
