@@ -262,6 +262,7 @@ struct LoginItem {
     std::string name;           // what tells it apart: the entry's file name
     std::filesystem::path file; // the file that defines it
     bool switchedOff = false;   // the desktop keeps it but does not start it
+    int delaySeconds = 0;       // how long after login the desktop starts it, as AutostartDelay
 };
 
 // Whether a snapshot holds the items that the person switched off in the desktop.
