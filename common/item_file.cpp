@@ -8,6 +8,7 @@
 #include "xml_nodes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
@@ -120,11 +121,13 @@ struct AppValues {
     const char* path = nullptr;
     const char* masked = nullptr;
     const char* enabled = nullptr;
+    const char* delay = nullptr;
+    const char* wait = nullptr;
 };
 
 AppValues ValuesOf(const pugi::xml_node& app) {
-    constexpr std::string_view names[] = {"appname", "path", "masked", "enabled"};
-    const char* values[] = {nullptr, nullptr, nullptr, nullptr};
+    constexpr std::string_view names[] = {"appname", "path", "masked", "enabled", "delay", "wait"};
+    const char* values[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     for (auto attribute = app.first_attribute(); attribute;
          attribute = attribute.next_attribute()) {
         for (std::size_t i = 0; i < std::size(names); ++i) {
@@ -134,7 +137,7 @@ AppValues ValuesOf(const pugi::xml_node& app) {
             }
         }
     }
-    return {values[0], values[1], values[2], values[3]};
+    return {values[0], values[1], values[2], values[3], values[4], values[5]};
 }
 
 // Counted first, so that the list is written once, in memory allocated once.
@@ -153,7 +156,8 @@ std::vector<ItemRecord> RecordsOf(const std::vector<AppValues>& apps) {
     records.reserve(apps.size());
     for (const AppValues& app : apps) {
         records.push_back({text(app.appname), text(app.path), HideFlagFromText(text(app.masked)),
-                           EnabledFlagFromText(text(app.enabled))});
+                           EnabledFlagFromText(text(app.enabled)), DelayFromText(text(app.delay)),
+                           WaitFlagFromText(text(app.wait))});
     }
     return records;
 }
@@ -239,6 +243,26 @@ bool EnabledFlagFromText(std::string_view enabled) {
     return !EqualsIgnoringAsciiCase(Trim(enabled, kWhitespace), "False");
 }
 
+bool WaitFlagFromText(std::string_view wait) {
+    return HideFlagFromText(wait);
+}
+
+int DelayFromText(std::string_view delay) {
+    const auto digits = Trim(delay, kWhitespace);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return 0;
+    }
+    long long seconds = 0;
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+    // Digits beyond any integer still say "longer than the largest delay".
+    return parsed.ec == std::errc::result_out_of_range ? kMaxItemDelaySeconds
+                                                       : ClampedDelay(seconds);
+}
+
+int ClampedDelay(long long seconds) {
+    return static_cast<int>(std::clamp<long long>(seconds, 0, kMaxItemDelaySeconds));
+}
+
 std::string UnescapeStoredPath(std::string_view stored) {
     std::string path;
     path.reserve(stored.size());
@@ -318,6 +342,12 @@ std::string SerializeItemDocument(const std::vector<ItemRecord>& records) {
         // Only when off, so that a list with every item on is written as before.
         if (!record.enabled) {
             app.append_attribute("enabled") = "False";
+        }
+        if (const int delay = ClampedDelay(record.delaySeconds); delay > 0) {
+            app.append_attribute("delay") = delay;
+        }
+        if (record.waitForWindow) {
+            app.append_attribute("wait") = "True";
         }
     }
     std::ostringstream out;

@@ -21,6 +21,9 @@ std::vector<lunavel::ItemRecord> RecordsOf(FuzzedDataProvider& input) {
         lunavel::ItemRecord record;
         record.masked = input.ConsumeBool();
         record.enabled = input.ConsumeBool();
+        record.waitForWindow = input.ConsumeBool();
+        // Beyond both ends, which the writer clamps.
+        record.delaySeconds = input.ConsumeIntegralInRange(-1, lunavel::kMaxItemDelaySeconds + 1);
         record.appname = input.ConsumeRandomLengthString();
         record.path = input.ConsumeRandomLengthString();
         records.push_back(std::move(record));
@@ -39,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto expected = records;
     for (auto& record : expected) {
         record.appname = lunavel::StorableName(record.appname);
+        record.delaySeconds = lunavel::ClampedDelay(record.delaySeconds);
     }
     const auto saved = lunavel::SerializeItemDocument(records);
     const auto read = lunavel::ParseItemDocument(saved);

@@ -8,8 +8,10 @@
 #include "system_services.h"
 #include "text.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace lunavel {
@@ -75,6 +77,26 @@ std::string Describe(const LaunchPlan& plan, const std::string& hiddenMark) {
     return line.append(hiddenMark);
 }
 
+LaunchMode ModeOf(const ItemRecord& record) {
+    return record.masked ? LaunchMode::Hidden : LaunchMode::Plain;
+}
+
+NextLaunch NextLaunchAfter(const ItemRecord& record) {
+    return record.waitForWindow ? NextLaunch::AfterFirstWindow : NextLaunch::AtOnce;
+}
+
+// The item's options that hold up the run, as the dry run shows them.
+std::string HoldMarks(const ItemRecord& record) {
+    std::string marks;
+    if (record.delaySeconds > 0) {
+        marks.append(" (delay ").append(std::to_string(record.delaySeconds)).append(" s)");
+    }
+    if (record.waitForWindow) {
+        marks.append(" (wait for its window)");
+    }
+    return marks;
+}
+
 // The records to launch; nothing when the run is to stop, unsuccessfully.
 std::optional<std::vector<ItemRecord>> ReadRecords(const ShowMessage& show) {
     auto read = ReadItemFile();
@@ -120,7 +142,7 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         return 1;
     }
     const SessionStartups session;
-    const std::string mark = LauncherRunMark();
+    std::string mark = LauncherRunMark();
     bool hiderLookedFor = false;
     LaunchBatch batch;
     for (const auto& record : *records) {
@@ -132,23 +154,32 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         if (session.StartsItself(item)) {
             continue;
         }
+        // Planned after the delay, which may be there for the item's file to appear.
+        if (record.delaySeconds > 0) {
+            std::this_thread::sleep_for(std::chrono::seconds(record.delaySeconds));
+            mark = LauncherRunMark();
+        }
         auto planned = PlanItem(item, launcherProgram);
         if (!planned) {
             show(Localized(kErrorMessage, {planned.error().detail}));
             continue;
         }
         planned->environment.push_back(mark);
-        // Looked for at the first hidden item only: most lists hide nothing.
-        if (record.masked && !hiderLookedFor) {
+        // Looked for at the first item whose windows matter only: most lists have none.
+        if ((record.masked || record.waitForWindow) && !hiderLookedFor) {
             if (const auto hider = FindHelperProgram(launcherProgram, kWindowHiderProgram)) {
                 batch.UseWindowHider(*hider);
             }
             hiderLookedFor = true;
         }
-        const auto mode = record.masked ? LaunchMode::Hidden : LaunchMode::Plain;
-        const auto launched = batch.Start(*planned, item, record.appname, mode);
+        const auto launched =
+            batch.Start(*planned, item, record.appname, ModeOf(record), NextLaunchAfter(record));
         if (!launched) {
             show(Localized(kErrorMessage, {launched.error().detail}));
+        } else if (record.waitForWindow) {
+            // A run held up past a mark's lifetime would let a launcher among the later items
+            // open the list again.
+            mark = LauncherRunMark();
         }
     }
     batch.Finish();
@@ -174,6 +205,7 @@ int DryRun(const WriteLine& out, const WriteLine& err,
         }
         auto line = planned ? Describe(*planned, record.masked ? *hiddenMark : "")
                             : "Error: " + EscapeControls(planned.error().detail);
+        line.append(HoldMarks(record));
         if (!record.enabled) {
             line.append(" (off)");
         } else if (session.StartsItself(item)) {

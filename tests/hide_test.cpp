@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hidden launches end to end: the real lnvlauncher and its hider, on a private X server with a
-// real window manager, launching a small X11 program.
+// Launches whose windows matter, end to end: hidden items and items that the next waits for. The
+// real lnvlauncher and its hider, on a private X server with a real window manager, launching a
+// small X11 program.
 #include "item_file.h"
+#include "run_mark.h"
 #include "support/fixtures.h"
 #include "support/x_session.h"
 #include "system_services.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -69,12 +73,12 @@ protected:
     }
 
     // An application entry that runs the test window program.
-    ItemRecord WindowApp(const std::string& name, int windows, const std::string& how,
-                         bool hidden) {
+    ItemRecord WindowApp(const std::string& name, int windows, const std::string& how, bool hidden,
+                         bool waitForWindow = false) {
         const auto entry = apps() / (name + ".desktop");
         WriteDesktopEntry(entry, std::string(LUNAVEL_TEST_WINDOW) + " \"" + record(name).string() +
                                      "\" " + std::to_string(windows) + " " + how);
-        return {name, entry.string(), hidden};
+        return {name, entry.string(), hidden, true, 0, waitForWindow};
     }
 
     // The programs that a launch starts write where the launcher writes.
@@ -374,6 +378,104 @@ TEST_F(HiddenLaunch, WithoutAReachableDisplayTheProgramStillOpens) {
         const auto hiders = Hiders();
         EXPECT_EQ(hiders.size(), c.display ? 1u : 0u) << c.what;
         EXPECT_TRUE(HidersEnd(hiders)) << c.what;
+    }
+}
+
+// The launcher holds the run at an item marked "wait for its window" until that window is there.
+class WindowWait : public HiddenLaunch {
+protected:
+    // Where each window stands in the order in which the window manager first mapped them.
+    static std::vector<std::size_t> MappingPlaces(XSession& x,
+                                                  const std::vector<xcb_window_t>& windows) {
+        std::vector<std::size_t> places;
+        WaitUntil([&] {
+            const auto order = x.mappingOrder();
+            places.clear();
+            for (const auto window : windows) {
+                places.push_back(static_cast<std::size_t>(
+                    std::find(order.begin(), order.end(), window) - order.begin()));
+            }
+            return std::ranges::all_of(places,
+                                       [&](std::size_t place) { return place < order.size(); });
+        });
+        return places;
+    }
+};
+
+// A program that takes a second to show its window, then one that shows it at once: marked, the
+// first holds the second back; unmarked, the second is there first.
+TEST_F(WindowWait, TheNextItemStartsOnceTheWindowWaitedForIsThere) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    struct Case {
+        std::string name;
+        bool wait;
+        bool hidden;
+    };
+    // Without a mark first: before it, no hider was started by anything.
+    const std::vector<Case> cases{
+        {"no wait", false, false},
+        {"wait", true, false},
+        {"wait hidden", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunLauncher({WindowApp(c.name + " slow", 1, "after-1000", c.hidden, c.wait),
+                     WindowApp(c.name + " quick", 1, "direct", false)});
+        const auto slow = Windows(c.name + " slow", 1);
+        const auto quick = Windows(c.name + " quick", 1);
+        ASSERT_EQ(slow.size(), 1u);
+        ASSERT_EQ(quick.size(), 1u);
+        const auto places = MappingPlaces(x, {slow.front(), quick.front()});
+        EXPECT_EQ(places[0] < places[1], c.wait);
+        if (!c.wait) {
+            EXPECT_TRUE(Hiders().empty()) << "a list without marks starts no hider";
+        }
+        EXPECT_TRUE(HidersEnd(Hiders()));
+        x.syncWithWindowManager();
+        ExpectHiddenOrShown(x, slow.front(), c.hidden, c.name);
+    }
+}
+
+// The next item starts at the bound, with a mark of the run that still keeps a launcher among the
+// later items from opening the list again.
+TEST_F(WindowWait, AnItemThatShowsNoWindowHoldsTheNextForTheBoundOnly) {
+    XSession x;
+    home_.setEnv("DISPLAY", x.display());
+    const auto marker = home_.root() / "marker";
+    WriteScript(apps() / "next", "echo \"$$ $LNVLAUNCHER_RUN\" >> '" + marker.string() + "'");
+    RunLauncher({WindowApp("silent", 1, "on-signal", false, true),
+                 {"next", (apps() / "next").string(), false}});
+    const auto marks = NamesInStartOrder(marker, 1);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_TRUE(IsLiveRunMark(marks.front())) << marks.front();
+    EXPECT_GT(RecordedPid("silent"), 0);
+    EXPECT_TRUE(HidersEnd(Hiders()));
+}
+
+// Where no window can be watched, or the hider cannot watch any, nothing is waited for.
+TEST_F(WindowWait, WithoutWindowsToWatchTheNextItemStartsAtOnce) {
+    const auto marker = home_.root() / "marker";
+    WriteMarkerScript(apps() / "mark", marker);
+    WriteDesktopEntry(apps() / "next.desktop", (apps() / "mark").string() + " next");
+    struct Case {
+        const char* what;
+        std::optional<std::string> display;
+    };
+    // No X server listens on a display of that number.
+    for (const Case& c : {Case{"no display", std::nullopt}, Case{"unreachable", ":64999"}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(marker);
+        home_.setEnv("DISPLAY", c.display);
+        const auto start = std::chrono::steady_clock::now();
+        RunLauncher({WindowApp(std::string(c.what) + " waited", 1, "on-signal", false, true),
+                     {"next", (apps() / "next.desktop").string(), false}});
+        // Generous: the run takes milliseconds, a wait the whole bound.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kFirstWindowWait);
+        EXPECT_EQ(NamesInStartOrder(marker, 1).size(), 1u);
+        const auto hiders = Hiders();
+        EXPECT_EQ(hiders.size(), c.display ? 1u : 0u);
+        EXPECT_TRUE(HidersEnd(hiders));
     }
 }
 

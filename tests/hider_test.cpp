@@ -131,7 +131,7 @@ TEST(OwningProgram, FollowsParentsAndSessions) {
     }
 }
 
-TEST(HideRequest, ALineCarriesThePidAndTheNamesOfTheWindows) {
+TEST(HideRequest, ALineCarriesThePidTheNamesOfTheWindowsAndWhatToDo) {
     struct Case {
         const char* what;
         HideRequest request;
@@ -140,9 +140,11 @@ TEST(HideRequest, ALineCarriesThePidAndTheNamesOfTheWindows) {
     const Case cases[] = {
         {"all names",
          {42, "Foot", "org.example.Editor", "foot"},
-         "42\tFoot\torg.example.Editor\tfoot\n"},
-        {"none", {42, "", "", ""}, "42\t\t\t\n"},
-        {"a tab or a line break in a name", {7, "a\tb", "c\nd", "e"}, "7\t\t\te\n"},
+         "42\tFoot\torg.example.Editor\tfoot\thide\n"},
+        {"none", {42, "", "", ""}, "42\t\t\t\thide\n"},
+        {"a tab or a line break in a name", {7, "a\tb", "c\nd", "e"}, "7\t\t\te\thide\n"},
+        {"report only", {42, "", "tray", "tray", false, true}, "42\t\ttray\ttray\treport\n"},
+        {"hide and report", {42, "", "", "", true, true}, "42\t\t\t\thide report\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatHideRequest(c.request), c.line) << c.what;
@@ -150,14 +152,33 @@ TEST(HideRequest, ALineCarriesThePidAndTheNamesOfTheWindows) {
         ASSERT_TRUE(read) << c.what;
         EXPECT_EQ(read->pid, c.request.pid) << c.what;
         EXPECT_EQ(read->executable, c.request.executable) << c.what;
+        EXPECT_EQ(read->hide, c.request.hide) << c.what;
+        EXPECT_EQ(read->report, c.request.report) << c.what;
     }
-    // A launcher of an older build sends the pid alone.
-    const auto bare = ParseHideRequest("315");
-    ASSERT_TRUE(bare);
-    EXPECT_EQ(bare->pid, 315);
-    EXPECT_EQ(bare->windowClass + bare->desktopId + bare->executable, "");
-    for (const std::string_view bad : {"", "1", "0", "-5", "12a", " 12", "12 \tx", "\t12"}) {
+    // A launcher of an older build sends the pid alone, or the names without what to do: hide.
+    for (const std::string_view older : {"315", "315\tFoot\tfoot\tfoot"}) {
+        const auto read = ParseHideRequest(older);
+        ASSERT_TRUE(read) << older;
+        EXPECT_EQ(read->pid, 315) << older;
+        EXPECT_TRUE(read->hide) << older;
+        EXPECT_FALSE(read->report) << older;
+    }
+    // Words a later launcher may add are passed over.
+    const auto later = ParseHideRequest("315\t\t\t\treport raise");
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->hide);
+    EXPECT_TRUE(later->report);
+    for (const std::string_view bad : {"", "1", "0", "-5", "12a", " 12", "12 \tx", "\t12",
+                                       "12\t\t\t\t", "12\t\t\t\traise", "12\t\t\t\tHide"}) {
         EXPECT_FALSE(ParseHideRequest(bad)) << bad;
+    }
+}
+
+TEST(FirstWindowReport, ALineCarriesThePidAlone) {
+    EXPECT_EQ(FormatFirstWindowReport(4242), "4242\n");
+    EXPECT_EQ(ParseFirstWindowReport("4242"), 4242);
+    for (const std::string_view bad : {"", "1", "0", "-4242", "4242 ", "42x", "4242\thide"}) {
+        EXPECT_EQ(ParseFirstWindowReport(bad), std::nullopt) << bad;
     }
 }
 

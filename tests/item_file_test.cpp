@@ -99,20 +99,68 @@ TEST(ItemDocument, SerializesDeclarationAttributeOrderAndFlags) {
 )");
 }
 
-// An item switched off gets a fourth attribute; a list with every item on keeps the three alone.
-TEST(ItemDocument, WritesEnabledOnlyForAnItemSwitchedOff) {
-    const auto text =
-        SerializeItemDocument({{"On", "/on", true, true}, {"Off", "/off", true, false}});
+// Each option beyond the three attributes is written only when it is not the default, after
+// them: a list with every item on, started at once and waited for by none keeps the three alone.
+TEST(ItemDocument, WritesEachOptionOnlyWhenItIsNotTheDefault) {
+    const std::vector<ItemRecord> records{
+        {"On", "/on", true, true},
+        {"Off", "/off", true, false},
+        {"Later", "/later", false, true, 5},
+        {"Tray", "/tray", false, true, 0, true},
+        {"All", "/all", true, false, 600, true},
+        {"Beyond", "/beyond", false, true, 601},
+        {"Before", "/before", false, true, -1},
+    };
+    const auto text = SerializeItemDocument(records);
     EXPECT_EQ(text, R"(<?xml version="1.0" encoding="UTF-8"?>
 <apps>
   <app appname="On" path="/on" masked="True" />
   <app appname="Off" path="/off" masked="True" enabled="False" />
+  <app appname="Later" path="/later" masked="False" delay="5" />
+  <app appname="Tray" path="/tray" masked="False" wait="True" />
+  <app appname="All" path="/all" masked="True" enabled="False" delay="600" wait="True" />
+  <app appname="Beyond" path="/beyond" masked="False" delay="600" />
+  <app appname="Before" path="/before" masked="False" />
 </apps>
 )");
     const auto parsed = Parse(text);
     ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;
-    EXPECT_EQ(parsed.records,
-              (std::vector<ItemRecord>{{"On", "/on", true, true}, {"Off", "/off", true, false}}));
+    auto expected = records;
+    expected[5].delaySeconds = 600;
+    expected[6].delaySeconds = 0;
+    EXPECT_EQ(parsed.records, expected);
+}
+
+// Only a plain decimal number is a delay; a sign, a fraction, a unit or other digits hold nothing
+// up, and no number holds the list up longer than the largest delay.
+TEST(ItemDelay, APlainDecimalNumberOfSecondsUpToTheLargestDelay) {
+    const struct {
+        std::string text;
+        int seconds;
+    } cases[] = {
+        {"5", 5},
+        {"0", 0},
+        {"600", 600},
+        {"007", 7},
+        {" \t42\r\n", 42},
+        {"601", 600},
+        {"4294967301", 600},
+        {"99999999999999999999999999999999", 600},
+        {"-5", 0},
+        {"+5", 0},
+        {"1.5", 0},
+        {"5s", 0},
+        {"5 s", 0},
+        {"0x10", 0},
+        {"1e3", 0},
+        {"", 0},
+        {"\v5", 0},
+        {"\xd9\xa5", 0},     // ARABIC-INDIC DIGIT FIVE
+        {"\xef\xbc\x95", 0}, // FULLWIDTH DIGIT FIVE
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DelayFromText(c.text), c.seconds) << '"' << EscapeControls(c.text) << '"';
+    }
 }
 
 TEST(ItemDocument, ReadsEnabledWhereverItStandsAndTheFirstOfTwo) {
@@ -129,6 +177,25 @@ TEST(ItemDocument, ReadsEnabledWhereverItStandsAndTheFirstOfTwo) {
                                                        {"d", "/d", false, true}}));
 }
 
+TEST(ItemDocument, ReadsDelayAndWaitWhereverTheyStandAndTheFirstOfTwo) {
+    const auto parsed = Parse(R"(<apps>
+  <app wait="True" delay="30" appname="a" path="/a"/>
+  <app appname="b" path="/b" delay="&#x36;0" wait=" true "/>
+  <app appname="c" path="/c" delay="10" delay="20" wait="False" wait="True"/>
+  <app appname="d" path="/d" delay="	7
+" wait="yes"/>
+  <app appname="e" path="/e" delay="-1" wait="1"/>
+  <app appname="f" path="/f" delay="9000"/>
+</apps>)");
+    ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;
+    EXPECT_EQ(parsed.records, (std::vector<ItemRecord>{{"a", "/a", false, true, 30, true},
+                                                       {"b", "/b", false, true, 60, true},
+                                                       {"c", "/c", false, true, 10, false},
+                                                       {"d", "/d", false, true, 7, false},
+                                                       {"e", "/e", false, true, 0, false},
+                                                       {"f", "/f", false, true, 600, false}}));
+}
+
 TEST(ItemDocument, RoundTripsNamesAndPathsUnchanged) {
     const std::vector<ItemRecord> records{
         {"Mail & News", R"(/apps/mail\ app.desktop)", true},
@@ -136,6 +203,7 @@ TEST(ItemDocument, RoundTripsNamesAndPathsUnchanged) {
         {"", "", false},
         {"quote\"s 'both'", "/a\tb", true},
         {"off", "/off", false, false},
+        {"tray", "/tray", true, false, 12, true},
     };
     const auto parsed = Parse(SerializeItemDocument(records));
     ASSERT_EQ(parsed.kind, Kind::Read) << parsed.error;

@@ -75,6 +75,8 @@ TEST(ItemList, RowsGiveBackTheRecordsTheyWereMadeFrom) {
         {"Éditeur de texte", "/usr/share/applications/org.example.Editor.desktop", true},
         {"My Tool", "/opt/My\\ Tools/My\\ Tool.AppImage", false},
         {"", "", false},
+        {"Tray", "/usr/bin/tray", false, true, 0, true},
+        {"Later", "/usr/bin/later", true, false, 30},
     };
     QTreeWidget list;
     QList<ItemRow> rows;

@@ -11,7 +11,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <set>
 #include <signal.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace lunavel {
@@ -95,6 +97,51 @@ TEST_F(LauncherProgram, SkipsItemsSwitchedOffAndShowsThemInTheDryRun) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(NamesInStartOrder(marker, 2), (std::vector<std::string>{"one", "three"}));
+}
+
+// An item's delay holds it and every item after it: the first item writes again a little after
+// its start, which comes before the items that the delay holds, and after them without one.
+TEST_F(LauncherProgram, ADelayHoldsUpItsItemAndThoseAfterIt) {
+    const auto marker = home_.root() / "marker";
+    WriteMarkerScript(apps() / "mark", marker);
+    const std::string toMarker = " >> '" + marker.string() + "'";
+    WriteScript(apps() / "first",
+                "echo \"$$ first\"" + toMarker + "\nsleep 0.3\necho \"$$ later\"" + toMarker);
+    struct Case {
+        const char* what;
+        int delay;
+        std::set<std::string> startedBeforeLater;
+    };
+    const Case cases[] = {
+        {"none", 0, {"first", "second", "third"}},
+        {"a second", 1, {"first"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(marker);
+        std::vector<ItemRecord> records{{"first", (apps() / "first").string(), false}};
+        for (const auto& [name, delay] : {std::pair{"second", c.delay}, {"third", 0}}) {
+            const auto entry = apps() / (std::string(name) + ".desktop");
+            WriteDesktopEntry(entry, (apps() / "mark").string() + " " + name);
+            records.push_back({name, entry.string(), false, true, delay});
+        }
+        ASSERT_TRUE(WriteItemFile(records));
+        const auto run = RunProgram({LUNAVEL_LNVLAUNCHER});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        // In the order written, once the last has written.
+        std::vector<std::string> names;
+        WaitUntil([&] {
+            names.clear();
+            std::istringstream lines(ReadFile(marker));
+            for (std::string pid, name; lines >> pid >> name;) {
+                names.push_back(name);
+            }
+            return names.size() >= 4;
+        });
+        EXPECT_EQ(std::set<std::string>(names.begin(), std::ranges::find(names, "later")),
+                  c.startedBeforeLater);
+    }
 }
 
 // What the session starts itself at this login, by its own autostart entry, the launcher leaves

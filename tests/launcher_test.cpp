@@ -150,17 +150,19 @@ TEST_F(LauncherRun, DryRunPrintsEachItemsCommandAndStartsNothing) {
     // Line ends and escape sequences, in a path or a word, are written out: one line per item.
     const auto hostile = apps() / "b\n'/bin/evil' (hidden)\xc2\x9b"
                                   "2J.desktop";
-    ASSERT_TRUE(WriteItemFile(
-        {{"a", (apps() / "a.desktop").string(), true}, {"b", hostile.string(), false}}));
+    // What holds up the run shows after what the item starts, or after why it cannot start.
+    ASSERT_TRUE(WriteItemFile({{"a", (apps() / "a.desktop").string(), true, true, 5, true},
+                               {"b", hostile.string(), false, true, 0, true}}));
     std::string out;
     std::string err;
     EXPECT_EQ(DryRunLines(out, err), 0);
     EXPECT_EQ(out, "'" + (apps() / "mark").string() +
-                       "' 'two words' ''\\'''\\''' $'it\\'s\\nfake\\x1b[2J' (in '/tmp') (hidden)\n"
+                       "' 'two words' ''\\'''\\''' $'it\\'s\\nfake\\x1b[2J' (in '/tmp') (hidden) "
+                       "(delay 5 s) (wait for its window)\n"
                        "Error: \"" +
                        apps().string() +
                        "/b\\n'/bin/evil' (hidden)\\u009b2J.desktop\" does not exist; it may "
-                       "have been moved or uninstalled.\n");
+                       "have been moved or uninstalled. (wait for its window)\n");
     EXPECT_EQ(err, "");
     EXPECT_FALSE(std::filesystem::exists(marker()));
 }

@@ -6,7 +6,9 @@
 #include "support/fixtures.h"
 #include "system_services.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace lunavel {
@@ -210,6 +212,34 @@ TEST_F(LoginItems, SnapshotWithSwitchedOffItemsLeavesOutWhatLunavelTurnedOff) {
                                                                  {"indexer.desktop", true},
                                                                  {"notes.desktop", false},
                                                                  {"old.desktop", true}}));
+}
+
+// The seconds that the desktop waits before it starts an entry come with its item, switched off
+// or not, read as the item file reads a delay.
+TEST_F(LoginItems, EachItemCarriesTheDelayThatTheDesktopGivesIt) {
+    const std::map<std::string, std::pair<std::string, int>> delays{
+        {"backup.desktop", {"3", 3}},   {"chat.desktop", {"7", 7}},
+        {"notes.desktop", {"soon", 0}}, {"old.desktop", {"700", 600}},
+        {"indexer.desktop", {"-4", 0}},
+    };
+    for (const auto& [name, delay] : delays) {
+        const auto user = desktop_.userFolder() / name;
+        std::ofstream(std::filesystem::exists(user) ? user : desktop_.systemFolder() / name,
+                      std::ios::app)
+            << "X-GNOME-Autostart-Delay=" << delay.first << "\n";
+    }
+    const auto items = SnapshotLoginItems(list_, SwitchedOffItems::Included);
+    ASSERT_TRUE(items) << items.error().detail;
+    std::map<std::string, int> read;
+    for (const auto& item : *items) {
+        read[item.name] = item.delaySeconds;
+    }
+    EXPECT_EQ(read, (std::map<std::string, int>{{"backup.desktop", 3},
+                                                {"chat.desktop", 7},
+                                                {"gnome-clock.desktop", 0},
+                                                {"indexer.desktop", 0},
+                                                {"notes.desktop", 0},
+                                                {"old.desktop", 600}}));
 }
 
 TEST_F(LoginItems, SnapshotReadsTheUserFolderBeforeEachSystemFolderInOrder) {

@@ -10,7 +10,9 @@
 //                   parent waits for it;
 //      "on-signal"  records its pid, and maps the windows only when SIGUSR1 comes;
 //      "reshow"     maps the windows itself and, once the window manager has iconified one, shows
-//                   it again as toolkits do when a program presents its window after showing it.
+//                   it again as toolkits do when a program presents its window after showing it;
+//      "after-MS"   maps the windows itself MS milliseconds after its start, as a program that
+//                   takes a while to load.
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -148,6 +150,10 @@ int main(int argc, char** argv) {
     }
     if (how == "reshow") {
         return MapWindows(record, count, true);
+    }
+    if (how.starts_with("after-")) {
+        ::usleep(static_cast<useconds_t>(std::atoi(argv[3] + 6) * 1000));
+        return MapWindows(record, count);
     }
     const pid_t child = ::fork();
     if (child < 0) {

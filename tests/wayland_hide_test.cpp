@@ -165,6 +165,30 @@ TEST_F(WaylandHiding, SwayShowsTheProgramAndIsThenKnownNotToHide) {
     EXPECT_NE(DryRun(session).find(kNotAvailable), std::string::npos);
 }
 
+// sway tells of its windows by app_id: the item after a terminal that it waits for starts once
+// the compositor lists the terminal's window, which that item then finds in sway's tree.
+TEST_F(WaylandHiding, SwayTellsTheLauncherOfTheWindowItWaitsFor) {
+    const WaylandSession session(Compositor::Sway, home_);
+    SKIP_UNLESS_RUNNING(session);
+    std::string socket;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.runtime())) {
+        if (entry.path().filename().string().starts_with("sway-ipc.")) {
+            socket = entry.path().string();
+        }
+    }
+    ASSERT_FALSE(socket.empty());
+    const auto tree = home_.root() / "tree";
+    WriteScript(apps() / "next",
+                "/usr/bin/swaymsg -s '" + socket + "' -t get_tree > '" + tree.string() + "'");
+    auto waited = Terminal("waited", false);
+    waited.waitForWindow = true;
+    RunLauncher(session, {waited, {"next", (apps() / "next").string(), false}});
+    const pid_t terminal = RecordedPid("waited");
+    ASSERT_TRUE(WaitForFile(tree));
+    EXPECT_NE(ReadFile(tree).find("\"pid\": " + std::to_string(terminal)), std::string::npos);
+    EXPECT_TRUE(HiderEnded(session));
+}
+
 // GNOME's compositor lets no program minimise another's Wayland windows; X11 ones are hidden.
 TEST_F(WaylandHiding, MutterHidesX11ProgramsAndShowsWaylandOnes) {
     // No Wayland window is hidden: only the bound ends the hider's watch for the terminal.

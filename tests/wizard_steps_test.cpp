@@ -15,6 +15,7 @@
 
 #include <QTest>
 #include <QTreeWidget>
+#include <fstream>
 
 namespace lunavel {
 namespace {
@@ -171,6 +172,18 @@ TEST_F(WizardSteps, StoredPathsEscapeSpaces) {
     EXPECT_EQ(stored.toStdString(),
               home_.root().string() + "/My\\ Data/lunavel/autostart/chat.desktop");
     EXPECT_EQ(ReadItemFile().records.value()[1].path, stored.toStdString());
+}
+
+// The desktop's delay before it starts an entry is the imported item's delay, saved with it.
+TEST_F(WizardSteps, AnEntrysDelayComesWithItsItem) {
+    std::ofstream(desktop_.userFolder() / "chat.desktop", std::ios::app)
+        << "X-GNOME-Autostart-Delay=7\n";
+    ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+    ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+    auto expected = ImportedRecords(true);
+    ASSERT_EQ(expected[1].appname, "Chat");
+    expected[1].delaySeconds = 7;
+    EXPECT_EQ(ReadItemFile().records.value(), expected);
 }
 
 // One message for each reason, naming every entry it concerns.

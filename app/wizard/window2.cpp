@@ -251,6 +251,7 @@ StepResult Window2::ImportLoginItems() {
         ItemRow row = RowForImportedItem(*file);
         // Kept in the list as the desktop had it: there, but not opened at login.
         row.record.enabled = !item.switchedOff;
+        row.record.delaySeconds = item.delaySeconds;
         const QString identity = ItemIdentity(QString::fromStdString(row.record.path));
         if (!listed.contains(identity)) {
             listed.insert(identity);

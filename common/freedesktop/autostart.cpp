@@ -96,6 +96,10 @@ AutostartVerdict EvaluateSwitchedOnEntry(std::string_view fileName, const Deskto
     return Evaluate(fileName, entry, context, Switches::LeftOut);
 }
 
+int AutostartDelay(const DesktopEntry& entry) {
+    return DelayFromText(entry.raw("X-GNOME-Autostart-Delay").value_or(""));
+}
+
 std::vector<std::string> CurrentDesktops() {
     const char* value = std::getenv("XDG_CURRENT_DESKTOP");
     std::vector<std::string> desktops;

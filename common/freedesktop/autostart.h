@@ -53,6 +53,11 @@ bool SessionStartsEntry(const DesktopEntry& entry, const AutostartContext& conte
 AutostartVerdict EvaluateSwitchedOnEntry(std::string_view fileName, const DesktopEntry& entry,
                                          const AutostartContext& context);
 
+// The seconds that the desktop waits before it starts the entry (X-GNOME-Autostart-Delay), read
+// as the item file reads a delay: a plain decimal number, at most kMaxItemDelaySeconds; anything
+// else is none.
+int AutostartDelay(const DesktopEntry& entry);
+
 // The current desktops, as XDG_CURRENT_DESKTOP names them; none when it is unset.
 std::vector<std::string> CurrentDesktops();
 

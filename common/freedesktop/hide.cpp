@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hidden launches: the window hider helper, started and fed one pid per line.
+// Launches whose windows matter: the window hider helper, started and fed one program per line.
 #include "file_io.h"
 #include "process_spawn.h"
 #include "system_services.h"
 #include "window_hiding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,9 +30,9 @@ bool HasDisplay() {
 
 } // namespace
 
-void WindowHider::hideWindowsOf(const HideRequest& program) {
+bool WindowHider::watch(const HideRequest& program) {
     if (program_.empty() || !HasDisplay()) {
-        return;
+        return false;
     }
     auto sent = channel_.valid() ? send(program) : Sent::HiderGone;
     // A hider that watched for its whole bound has ended; a later hidden launch gets a new one.
@@ -42,6 +44,46 @@ void WindowHider::hideWindowsOf(const HideRequest& program) {
         program_.clear();
         channel_.reset();
     }
+    return sent == Sent::Ok;
+}
+
+void WindowHider::awaitFirstWindow(pid_t program, Clock::time_point deadline) {
+    while (channel_.valid()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        pollfd entry{channel_.get(), POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) {
+            return;
+        }
+        if (ready > 0 && readReports(program)) {
+            return;
+        }
+    }
+}
+
+bool WindowHider::readReports(pid_t program) {
+    // A line longer than any report is no report.
+    constexpr std::size_t kMaxReportLine = 64;
+    char buffer[512];
+    const ssize_t got = ::recv(channel_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+        // Left open: the next request finds the hider gone, and starts another.
+        return true;
+    }
+    reports_.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    bool reported = false;
+    for (auto end = reports_.find('\n'); end != std::string::npos; end = reports_.find('\n')) {
+        reported = reported || ParseFirstWindowReport(std::string_view(reports_).substr(0, end)) ==
+                                   std::optional<pid_t>(program);
+        reports_.erase(0, end + 1);
+    }
+    if (reports_.size() > kMaxReportLine) {
+        reports_.clear();
+    }
+    return reported;
 }
 
 bool WindowHider::start() {

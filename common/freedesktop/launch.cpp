@@ -263,17 +263,22 @@ void LaunchBatch::UseWindowHider(const std::filesystem::path& program) {
 }
 
 LaunchResult LaunchBatch::Start(const LaunchPlan& plan, const std::filesystem::path& item,
-                                const std::string& name, LaunchMode mode) {
+                                const std::string& name, LaunchMode mode, NextLaunch next) {
     auto launched = StartPlannedLaunch(plan, item.string());
     if (!launched) {
         return launched;
     }
-    if (mode == LaunchMode::Hidden && hider_) {
-        hider_->hideWindowsOf({*launched, plan.windowClass,
-                               IsDesktopEntryPath(item) ? item.stem().string() : std::string(),
-                               plan.program.filename().string()});
-    }
+    const bool hide = mode == LaunchMode::Hidden;
+    const bool report = next == NextLaunch::AfterFirstWindow;
+    const bool watched =
+        (hide || report) && hider_ &&
+        hider_->watch({*launched, plan.windowClass,
+                       IsDesktopEntryPath(item) ? item.stem().string() : std::string(),
+                       plan.program.filename().string(), hide, report});
     scopes_->Place(*launched, item, name);
+    if (watched && report) {
+        hider_->awaitFirstWindow(*launched, WindowHider::Clock::now() + kFirstWindowWait);
+    }
     return launched;
 }
 

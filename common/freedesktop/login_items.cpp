@@ -281,11 +281,11 @@ LoginItemsResult<std::vector<LoginItem>> SnapshotLoginItems(const LoginItemsList
         const auto entry = LoadDesktopEntry(file).value_or({});
         const auto verdict = EvaluateAutostartEntry(name, entry, context);
         if (verdict == AutostartVerdict::Listed) {
-            items.push_back({name, file});
+            items.push_back({name, file, false, AutostartDelay(entry)});
         } else if (switchedOff == SwitchedOffItems::Included &&
                    IsSwitchedOffByPerson(list.source(), {name, file}, entry, verdict) &&
                    EvaluateSwitchedOnEntry(name, entry, context) == AutostartVerdict::Listed) {
-            items.push_back({name, file, true});
+            items.push_back({name, file, true, AutostartDelay(entry)});
         }
     }
     return items;

@@ -123,5 +123,12 @@ bool HideFlagFromText(std::string_view masked);
 // Only "False" switches an item off: an older or hand-made file without the attribute keeps
 // every item on.
 bool EnabledFlagFromText(std::string_view enabled);
+// Only "True" makes the next item wait, as for the hide flag.
+bool WaitFlagFromText(std::string_view wait);
+// A plain decimal number of seconds, surrounding white space aside, clamped to
+// kMaxItemDelaySeconds; anything else (a sign, a fraction, a unit) is no delay.
+int DelayFromText(std::string_view delay);
+// The delay that the item file can hold: within 0 and kMaxItemDelaySeconds.
+int ClampedDelay(long long seconds);
 
 } // namespace lunavel

@@ -4,6 +4,7 @@
 #include "item_file.h"
 #include "status.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,14 @@ namespace lunavel {
 // How a program is started: as it opens itself, or with its windows hidden where the session
 // allows it.
 enum class LaunchMode { Plain, Hidden };
+
+// When the launch that follows a program's may start: at once, or once the program's first window
+// is there, at most kFirstWindowWait after its start.
+enum class NextLaunch { AtOnce, AfterFirstWindow };
+
+// Long enough for a program to show its window at a busy login, short enough that one that never
+// shows any holds the others up only briefly.
+inline constexpr std::chrono::seconds kFirstWindowWait{10};
 
 // Why an item cannot be launched.
 enum class LaunchFault {
@@ -88,14 +97,18 @@ public:
     LaunchBatch(const LaunchBatch&) = delete;
     LaunchBatch& operator=(const LaunchBatch&) = delete;
 
-    // From now on, the windows of programs started in LaunchMode::Hidden are hidden by this
-    // helper program, where the session allows it; until then such programs open as they would.
+    // From now on, the windows of programs started in LaunchMode::Hidden are hidden, and those
+    // of programs started with NextLaunch::AfterFirstWindow watched, by this helper program, where
+    // the session allows it; until then such programs open as they would, and nothing waits.
     void UseWindowHider(const std::filesystem::path& program);
 
     // Starts a planned item as StartPlannedLaunch does, then asks for its scope, described by
-    // `name`; never waits for the answer, and never asks again after a failure.
+    // `name`; never waits for the answer, and never asks again after a failure. With
+    // NextLaunch::AfterFirstWindow it returns once the program's first window is there, the window
+    // hider gives up or kFirstWindowWait has passed; at once where no window can be watched.
     LaunchResult Start(const LaunchPlan& plan, const std::filesystem::path& item,
-                       const std::string& name, LaunchMode mode);
+                       const std::string& name, LaunchMode mode,
+                       NextLaunch next = NextLaunch::AtOnce);
 
     // Reads the answers, a second at most. A failure leaves the programs where they are: it is
     // written to standard error as one line, for the journal, and returned.
@@ -256,6 +269,7 @@ struct LoginItem {
     std::string name;           // what tells it apart: the entry's file name
     std::filesystem::path file; // the file that defines it
     bool switchedOff = false;   // the desktop keeps it but does not start it
+    int delaySeconds = 0;       // how long after login the desktop starts it, as AutostartDelay
 };
 
 // Whether a snapshot holds the items that the person switched off in the desktop.

@@ -24,6 +24,8 @@ public:
     void windowHidden(pid_t program, Clock::time_point now);
     // Neither the program nor anything in its session runs any more.
     void programEnded(pid_t program);
+    // Nothing more is to be done with the program's windows.
+    void release(pid_t program) { programEnded(program); }
     // No more programs will come.
     void inputClosed() { inputClosed_ = true; }
 

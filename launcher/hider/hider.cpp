@@ -9,6 +9,7 @@
 #include <climits>
 #include <poll.h>
 #include <span>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -42,9 +43,15 @@ void Hider::run() {
     bool lookAgain = false;
     while (true) {
         const auto now = Clock::now();
-        if (schedule_.finished(now) ||
-            std::ranges::any_of(systems_, [](const auto* system) { return system->broken(); })) {
+        if (std::ranges::any_of(systems_, [](const auto* system) { return system->broken(); })) {
             return;
+        }
+        if (schedule_.finished(now)) {
+            // A request sent as the watch ran out is still served.
+            if (!launchesPending()) {
+                return;
+            }
+            lookAgain = true;
         }
         // Asking the display for windows may queue events; take them before blocking.
         if (readEvents() || lookAgain) {
@@ -57,6 +64,10 @@ void Hider::run() {
         }
         lookAgain = wait(now);
     }
+}
+
+bool Hider::launchesPending() {
+    return launches_.valid() && Readable(launches_.get()) && readLaunches(Clock::now());
 }
 
 bool Hider::readEvents() {
@@ -129,9 +140,10 @@ bool Hider::readLaunches(Clock::time_point now) {
         return false;
     }
     if (got <= 0) {
-        // The launcher has quit: no more programs come.
+        // The launcher has quit: no more programs come, and no one waits for a report.
         launches_.reset();
         schedule_.inputClosed();
+        releaseUnheard();
         return false;
     }
     launchesQuietUntil_ = now + kLaunchBatch;
@@ -157,6 +169,14 @@ void Hider::watch(const HideRequest& request, Clock::time_point now) {
         launch.arrivedBefore.push_back(system->arrivals());
     }
     launched_.insert_or_assign(request.pid, std::move(launch));
+}
+
+void Hider::releaseUnheard() {
+    for (const auto& [pid, launch] : launched_) {
+        if (!launch.request.hide) {
+            schedule_.release(pid);
+        }
+    }
 }
 
 void Hider::watchExit(pid_t program) {
@@ -203,11 +223,36 @@ void Hider::hideNewWindows(std::size_t system, const std::set<pid_t>& watched,
             continue;
         }
         if (const auto program = owner(system, window, watched)) {
-            systems_[system]->iconify(window);
-            hidden_.emplace(SystemWindow{system, window}, *program);
-            schedule_.windowHidden(*program, now);
+            take(system, window, *program, now);
         }
     }
+}
+
+void Hider::take(std::size_t system, WindowId window, pid_t program, Clock::time_point now) {
+    auto& launch = launched_.at(program);
+    if (launch.request.report && !launch.reported) {
+        report(program);
+        launch.reported = true;
+    }
+    if (!launch.request.hide) {
+        schedule_.release(program);
+        return;
+    }
+    systems_[system]->iconify(window);
+    hidden_.emplace(SystemWindow{system, window}, program);
+    schedule_.windowHidden(program, now);
+}
+
+void Hider::report(pid_t program) {
+    if (!launches_.valid()) {
+        return;
+    }
+    const auto line = FormatFirstWindowReport(program);
+    ssize_t sent = -1;
+    do {
+        // Never blocks: a launcher that has stopped reading cannot hold the hider up.
+        sent = ::send(launches_.get(), line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
 }
 
 std::optional<pid_t> Hider::owner(std::size_t system, WindowId window,

@@ -14,10 +14,12 @@
 
 namespace lunavel {
 
-// Reads the hidden launches, one request a line, and iconifies the windows that those programs
-// map, in every window system it is given, until the schedule says the watch is over.
+// Reads the launches to watch, one request a line, and iconifies the windows that those programs
+// map, in every window system it is given, until the schedule says the watch is over. Where a
+// request asks for it, the first window of the program is reported back on the same channel.
 class Hider {
 public:
+    // `launches`: a socket, read for requests and written with reports.
     Hider(std::vector<WindowSystem*> systems, HideSchedule& schedule, UniqueFd launches);
 
     void run();
@@ -37,6 +39,10 @@ private:
     bool readEvents();
     void look(Clock::time_point now);
     void hideNewWindows(std::size_t system, const std::set<pid_t>& watched, Clock::time_point now);
+    void take(std::size_t system, WindowId window, pid_t program, Clock::time_point now);
+    void report(pid_t program);
+    void releaseUnheard();
+    bool launchesPending();
     std::optional<pid_t> owner(std::size_t system, WindowId window, const std::set<pid_t>& watched);
     void hideAgain(std::size_t system, const std::set<pid_t>& watched);
 
@@ -44,6 +50,7 @@ private:
     struct Launch {
         HideRequest request;
         std::vector<std::uint64_t> arrivedBefore;
+        bool reported = false;
     };
     // A window of one of the systems.
     using SystemWindow = std::pair<std::size_t, WindowId>;

@@ -265,6 +265,10 @@ std::vector<xcb_window_t> XSession::stackingOrder() {
     return clientList("_NET_CLIENT_LIST_STACKING");
 }
 
+std::vector<xcb_window_t> XSession::mappingOrder() {
+    return clientList("_NET_CLIENT_LIST");
+}
+
 std::optional<xcb_window_t> XSession::transientFor(xcb_window_t window) {
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection_,

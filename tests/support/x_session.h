@@ -37,6 +37,8 @@ public:
     std::optional<xcb_window_t> activeWindow();
     // The window manager's client windows from the bottom of the stack to the top.
     std::vector<xcb_window_t> stackingOrder();
+    // The window manager's client windows in the order they were first mapped.
+    std::vector<xcb_window_t> mappingOrder();
     // The window that the client says it belongs to (WM_TRANSIENT_FOR), if any.
     std::optional<xcb_window_t> transientFor(xcb_window_t window);
     // The windows in the window manager's client list whose WM_CLASS instance name is that.

@@ -1,0 +1,1 @@
+<apps><app delay="5" wait="True"/><app delay=" 600 " wait="true"/><app delay="601"/><app delay="99999999999999999999999"/><app delay="-3"/><app delay="1.5"/><app delay="+7"/><app delay="7s"/><app delay="" wait="yes"/><app delay="007" wait=" TRUE "/></apps>
