@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPixmap>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <optional>
@@ -38,19 +37,9 @@ QString PlainTooltip(const QString& text) {
     return Qt::mightBeRichText(text) ? QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()) : text;
 }
 
-// Holds the icon's place, so that the names do not move when the icons come.
-const QIcon& PlaceholderIcon() {
-    static const QIcon placeholder = [] {
-        QPixmap blank(16, 16);
-        blank.fill(Qt::transparent);
-        return QIcon(blank);
-    }();
-    return placeholder;
-}
-
 // A row whose icon is looked up the first time the list draws it, and its tooltip, the
 // application's comment, the first time it is asked for: a long list starts without reading the
-// files of the rows that are out of view.
+// files of the rows that are out of view, and its first paint shows the icons of those in view.
 class ItemListRow : public QTreeWidgetItem {
 public:
     explicit ItemListRow(RowPicture picture) : picture_(picture) {}
@@ -65,10 +54,6 @@ public:
         }
         if (column == kNameColumn && role == Qt::DecorationRole &&
             picture_ == RowPicture::ApplicationIcon) {
-            const auto* list = qobject_cast<const ItemListBox*>(treeWidget());
-            if (!icon_ && list != nullptr && !list->iconsShown()) {
-                return PlaceholderIcon();
-            }
             if (!icon_) {
                 icon_ = ApplicationPicture(StoredPathOfRow(*this));
             }

@@ -187,15 +187,6 @@ void ItemListBox::focusInEvent(QFocusEvent* event) {
     }
 }
 
-bool ItemListBox::viewportEvent(QEvent* event) {
-    const bool handled = QTreeWidget::viewportEvent(event);
-    if (event->type() == QEvent::Paint && !iconsShown_) {
-        iconsShown_ = true;
-        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
-    }
-    return handled;
-}
-
 QList<QUrl> LocalFiles(const QMimeData& data) {
     QList<QUrl> files;
     for (const QUrl& url : data.urls()) {
