@@ -148,6 +148,21 @@ TEST_F(StartTest, ItemsWhoseIconsAreFifosStillReachTheWindow) {
     }
 }
 
+// What can wait for the window's first paint still comes when the window is on screen.
+TEST_F(StartTest, AShownWindowMarksTheApplicationsThatTheSessionAlsoStarts) {
+    const auto entry = home_.home() / ".local/share/applications/chat.desktop";
+    WriteDesktopEntry(entry, "true");
+    WriteDesktopEntry(home_.configHome() / "autostart/chat.desktop", "true");
+    WriteItems("<app appname=\"Chat\" path=\"" + entry.string() + "\" />\n");
+
+    Start();
+    Window1::Instance().show();
+
+    const QTreeWidgetItem& row = *List().topLevelItem(0);
+    EXPECT_TRUE(QTest::qWaitFor([&row] { return !row.icon(kTypeColumn).isNull(); }));
+    EXPECT_FALSE(row.toolTip(kTypeColumn).isEmpty());
+}
+
 TEST_F(StartTest, MissingItemFileOpensTheWizardInEnglishOverAnEmptyList) {
     SetLocale("en_GB.UTF-8");
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace lunavel {
 
@@ -52,6 +53,16 @@ void ItemListBox::FitColumns() {
     header()->resizeSection(kNameColumn, name);
     header()->resizeSection(kTypeColumn, type);
     header()->resizeSection(kHideColumn, width - name - type);
+}
+
+// No row is shorter than a line of text, so that many rows fill the view at most.
+void ItemListBox::PrepareIconsInView() {
+    const int rows = std::min(topLevelItemCount(),
+                              viewport()->height() / std::max(1, fontMetrics().height()) + 1);
+    for (int row = 0; row < rows; ++row) {
+        const QIcon icon = topLevelItem(row)->icon(kNameColumn);
+        icon.pixmap(iconSize(), devicePixelRatio());
+    }
 }
 
 void ItemListBox::mousePressEvent(QMouseEvent* event) {

@@ -20,6 +20,9 @@ class ItemListBox : public QTreeWidget {
 public:
     explicit ItemListBox(QWidget* parent);
 
+    // Makes ready the icons of the rows that the list shows from its top, as its paint would.
+    void PrepareIconsInView();
+
     // Moves the current row `offset` places up (negative) or down; false, and nothing moved,
     // when there is no current row or it cannot go that far.
     bool MoveCurrentRow(int offset);
