@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <utility>
 
 namespace lunavel {
 namespace {
@@ -44,6 +47,45 @@ QLocale InterfaceLocale(const std::string& probe) {
     const QLocale locale(QString::fromStdString(name));
     return name.empty() || locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
 }
+
+// Runs its work once the window has been painted for the first time, so that nothing that can
+// wait holds up the start: at the next turn of the event loop when the window is not shown or is
+// on screen already, else right after its first paint has reached the screen.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> work)
+        : QObject(&window), window_(window), work_(std::move(work)) {
+        window.installEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            const QWindow* shown = window_.windowHandle();
+            if (!window_.isVisible() || (shown != nullptr && shown->isExposed())) {
+                Run();
+            }
+        });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Paint) {
+            window_.removeEventFilter(this);
+            QTimer::singleShot(0, this, &AfterFirstPaint::Run);
+        }
+        return false;
+    }
+
+private:
+    void Run() {
+        window_.removeEventFilter(this);
+        if (!work_) {
+            return;
+        }
+        const std::function<void()> work = std::exchange(work_, nullptr);
+        deleteLater();
+        work();
+    }
+
+    QWidget& window_;
+    std::function<void()> work_;
+};
 
 } // namespace
 
@@ -207,7 +249,7 @@ void App::ShowItemFile(const ItemFileRead& read) {
         return;
     }
     // Once the main window is on screen, where the questions belong.
-    QTimer::singleShot(0, this, [this] {
+    new AfterFirstPaint(Window1::Instance(), [this] {
         CheckTakeoverAtStart(&Window1::Instance());
         MarkSessionStartups(document_.Rows(), &Window1::Instance());
     });

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app.h"
 #include "command_line.h"
+#include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
 #include "single_instance.h"
 #include "text.h"
 
 #include <QTimer>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 namespace {
 
@@ -20,6 +23,25 @@ public:
         }
         return false;
     }
+};
+
+// Reads the font configuration on the other core while Qt connects to the display: the window's
+// first text needs it, and no other step before the window takes as long.
+class FontConfigurationReader {
+public:
+    FontConfigurationReader() : thread_([] { FcInit(); }) {}
+    ~FontConfigurationReader() { Wait(); }
+    FontConfigurationReader(const FontConfigurationReader&) = delete;
+    FontConfigurationReader& operator=(const FontConfigurationReader&) = delete;
+
+    void Wait() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+private:
+    std::thread thread_;
 };
 
 } // namespace
@@ -39,8 +61,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lunavel: %s; another lunavel may open in this session\n",
                      lunavel::EscapeControls(claim.error).c_str());
     }
+    FontConfigurationReader fonts;
     lunavel::App app(argc, argv);
     lunavel::InstanceServer server(std::move(claim), [&app] { app.ComeForward(); });
+    fonts.Wait();
     lunavel::Window1& window = lunavel::Window1::Instance();
     app.Event_Opening();
     QuitAfterFirstPaint quitter;
@@ -48,5 +72,8 @@ int main(int argc, char** argv) {
         window.installEventFilter(&quitter);
     }
     window.show();
+    // While the window manager maps the window, on the other core, the icons that its first
+    // paint shows are made ready.
+    window.ListBox1().PrepareIconsInView();
     return app.exec();
 }

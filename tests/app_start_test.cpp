@@ -32,6 +32,32 @@ QColor CentreColour(const QIcon& icon) {
     return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
 }
 
+// The icons that the list's rows show when the list is painted for the first time.
+class FirstPaintIcons : public QObject {
+public:
+    explicit FirstPaintIcons(QTreeWidget& list) : list_(list) {
+        list.viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            for (int index = 0; index < list_.topLevelItemCount(); ++index) {
+                icons_.append(list_.topLevelItem(index)->icon(kNameColumn));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    bool painted() const { return painted_; }
+    const QList<QIcon>& icons() const { return icons_; }
+
+private:
+    QTreeWidget& list_;
+    bool painted_ = false;
+    QList<QIcon> icons_;
+};
+
 TEST_F(StartTest, ItemFileFillsTheListInFileOrderWithoutWizard) {
     const auto apps = home_.root() / "apps";
     const auto iconFile = home_.root() / "red.png";
@@ -71,10 +97,12 @@ TEST_F(StartTest, ItemFileFillsTheListInFileOrderWithoutWizard) {
         EXPECT_EQ(StoredPathOfRow(row).toStdString(), expected[index].tag);
         EXPECT_EQ(row.checkState(kHideColumn), expected[index].hide);
     }
-    // The icons come once the list has been painted.
+    // The first paint shows the icons already, not a blank in their place.
+    FirstPaintIcons firstPaint(list);
     Window1::Instance().show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Window1::Instance().ListBox1().iconsShown(); }));
-    EXPECT_EQ(CentreColour(list.topLevelItem(0)->icon(kNameColumn)), QColor(Qt::red));
+    ASSERT_TRUE(QTest::qWaitFor([&firstPaint] { return firstPaint.painted(); }));
+    ASSERT_EQ(firstPaint.icons().size(), 3);
+    EXPECT_EQ(CentreColour(firstPaint.icons()[0]), QColor(Qt::red));
     EXPECT_FALSE(ShowsCross(*list.topLevelItem(0)));
     EXPECT_FALSE(list.topLevelItem(1)->icon(kNameColumn).isNull());
     EXPECT_FALSE(ShowsCross(*list.topLevelItem(1)));
@@ -118,6 +146,21 @@ TEST_F(StartTest, ItemsWhoseIconsAreFifosStillReachTheWindow) {
         SCOPED_TRACE(index);
         EXPECT_EQ(List().topLevelItem(index)->icon(kNameColumn).pixmap(16, 16).toImage(), generic);
     }
+}
+
+// What can wait for the window's first paint still comes when the window is on screen.
+TEST_F(StartTest, AShownWindowMarksTheApplicationsThatTheSessionAlsoStarts) {
+    const auto entry = home_.home() / ".local/share/applications/chat.desktop";
+    WriteDesktopEntry(entry, "true");
+    WriteDesktopEntry(home_.configHome() / "autostart/chat.desktop", "true");
+    WriteItems("<app appname=\"Chat\" path=\"" + entry.string() + "\" />\n");
+
+    Start();
+    Window1::Instance().show();
+
+    const QTreeWidgetItem& row = *List().topLevelItem(0);
+    EXPECT_TRUE(QTest::qWaitFor([&row] { return !row.icon(kTypeColumn).isNull(); }));
+    EXPECT_FALSE(row.toolTip(kTypeColumn).isEmpty());
 }
 
 TEST_F(StartTest, MissingItemFileOpensTheWizardInEnglishOverAnEmptyList) {

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The icon theme rules of the backend: theme indexes, directory matching, and the look-up order.
+// The icon theme rules of the backend: theme indexes, directory matching, and the look-up order;
+// and the look-up on real folders through the cache that gtk-update-icon-cache writes.
 #include "icon_theme.h"
+#include "support/fixtures.h"
+#include "system_services.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace lunavel {
 namespace {
 
 using Type = IconDirectory::Type;
+using namespace lunavel::test;
 
 TEST(IconThemeIndex, ReadsInheritsAndEachDirectoryWithItsSizes) {
     const auto index = ParseIconThemeIndex("# comment\r\n"
@@ -126,8 +131,9 @@ public:
         const auto found = themes_.find(name);
         return found == themes_.end() ? nullptr : &found->second;
     }
-    bool HasFile(const std::filesystem::path& folder, const std::string& fileName) override {
-        return files_.contains(folder / fileName);
+    bool HasFile(const std::filesystem::path& folder, const std::string& directory,
+                 const std::string& fileName) override {
+        return files_.contains((directory.empty() ? folder : folder / directory) / fileName);
     }
 
 private:
@@ -270,6 +276,84 @@ TEST(IconLookup, FindsTheFileByTheThemeSizeAndFallbackRules) {
         SCOPED_TRACE(c.rule);
         MemoryIconStore store(kThemeIndexes, bases, c.files);
         EXPECT_EQ(FindIconFile(c.icon, 16, c.theme, bases, store), c.found);
+    }
+}
+
+// A theme on disk, indexed by gtk-update-icon-cache as a distribution's package installs it.
+class CachedTheme : public ::testing::Test {
+protected:
+    std::filesystem::path Icons() const { return home_.root() / "icons"; }
+    std::filesystem::path Theme() const { return Icons() / "cached"; }
+    std::filesystem::path Cache() const { return Theme() / "icon-theme.cache"; }
+
+    void SetUp() override {
+        WriteFile(Theme() / "index.theme",
+                  "[Icon Theme]\nDirectories=16x16/apps,48x48/apps,scalable/apps\n"
+                  "[16x16/apps]\nSize=16\nType=Fixed\n[48x48/apps]\nSize=48\nType=Fixed\n"
+                  "[scalable/apps]\nSize=48\nType=Scalable\nMinSize=8\nMaxSize=512\n");
+        for (const char* file : {"16x16/apps/png.png", "16x16/apps/xpm.xpm", "48x48/apps/far.png",
+                                 "scalable/apps/svg.svg", "48x48/apps/fifo.png"}) {
+            WriteFile(Theme() / file, "picture");
+        }
+        ASSERT_EQ(::mkfifo((Theme() / "16x16/apps/fifo.png").c_str(), 0600), 0);
+        UpdateCache();
+    }
+
+    void UpdateCache() {
+        const ProgramOutput run = RunProgram({"/usr/bin/gtk-update-icon-cache", "--force",
+                                              "--index-only", "--quiet", Theme().string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(std::filesystem::is_regular_file(Cache()));
+    }
+
+    // A look-up of its own, which reads the cache afresh.
+    std::optional<std::filesystem::path> Find(const std::string& name) {
+        IconFinder finder({"cached", {Icons()}});
+        return finder.Find(name, 16);
+    }
+
+    TempHome home_;
+};
+
+TEST_F(CachedTheme, FindsEachFormatAndSizeAsTheFoldersHoldThem) {
+    EXPECT_EQ(Find("png"), Theme() / "16x16/apps/png.png");
+    EXPECT_EQ(Find("xpm"), Theme() / "16x16/apps/xpm.xpm");
+    EXPECT_EQ(Find("svg"), Theme() / "scalable/apps/svg.svg");
+    EXPECT_EQ(Find("far"), Theme() / "48x48/apps/far.png");
+    EXPECT_EQ(Find("fifo"), Theme() / "48x48/apps/fifo.png") << "a FIFO is never an icon";
+    EXPECT_EQ(Find("none"), std::nullopt);
+}
+
+TEST_F(CachedTheme, TheCacheAnswersUntilTheThemeFolderIsNewer) {
+    WriteFile(Theme() / "16x16/apps/added.png", "picture");
+    EXPECT_EQ(Find("added"), std::nullopt) << "the current cache, not the folder, was read";
+
+    const auto cacheTime = std::filesystem::last_write_time(Cache());
+    std::filesystem::last_write_time(Theme(), cacheTime + std::chrono::seconds(10));
+    EXPECT_EQ(Find("added"), Theme() / "16x16/apps/added.png");
+}
+
+TEST_F(CachedTheme, ADamagedCacheLeavesTheLookUpToTheFolders) {
+    const std::string cache = ReadFile(Cache());
+    for (const std::string& damaged :
+         {cache.substr(0, cache.size() / 2), std::string(cache.size(), '\xff')}) {
+        WriteFile(Cache(), damaged);
+        EXPECT_EQ(Find("png"), Theme() / "16x16/apps/png.png");
+        EXPECT_EQ(Find("far"), Theme() / "48x48/apps/far.png");
+    }
+}
+
+TEST_F(CachedTheme, EveryTruncationIsReadWithinItsBounds) {
+    const std::string cache = ReadFile(Cache());
+    ASSERT_TRUE(IconThemeCache::Parse(cache));
+    EXPECT_TRUE(IconThemeCache::Parse(cache)->Has("16x16/apps", "png.png"));
+    EXPECT_FALSE(IconThemeCache::Parse(cache)->Has("16x16/apps", "png.svg"));
+    EXPECT_FALSE(IconThemeCache::Parse(cache)->Has("48x48/apps", "png.png"));
+    for (std::size_t size = 0; size < cache.size(); ++size) {
+        if (const auto truncated = IconThemeCache::Parse(cache.substr(0, size))) {
+            (void)truncated->Has("16x16/apps", "png.png");
+            (void)truncated->Has("scalable/apps", "svg.svg");
+        }
     }
 }
 

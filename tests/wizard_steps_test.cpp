@@ -104,7 +104,7 @@ TEST_F(WizardSteps, TheFourStepsTakeOverTheStartupApplications) {
     EXPECT_EQ(ItemRecordsFromRows(List()), ImportedRecords());
     // Each row shows its application's picture as soon as the list is drawn.
     Window1::Instance().show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Window1::Instance().ListBox1().iconsShown(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window1::Instance()));
     for (int row = 0; row < List().topLevelItemCount(); ++row) {
         const QTreeWidgetItem& item = *List().topLevelItem(row);
         EXPECT_EQ(item.text(kTypeColumn), kApplicationType);

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPixmap>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <optional>
@@ -38,20 +37,10 @@ QString PlainTooltip(const QString& text) {
     return Qt::mightBeRichText(text) ? QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()) : text;
 }
 
-// Holds the icon's place, so that the names do not move when the icons come.
-const QIcon& PlaceholderIcon() {
-    static const QIcon placeholder = [] {
-        QPixmap blank(16, 16);
-        blank.fill(Qt::transparent);
-        return QIcon(blank);
-    }();
-    return placeholder;
-}
-
 // A row that holds its item's record, which its name and boxes show and write to. Its icon is
 // looked up the first time the list draws it, and its tooltip, the application's comment, the
 // first time it is asked for: a long list starts without reading the files of the rows that are
-// out of view.
+// out of view, and its first paint shows the icons of those in view.
 class ItemListRow : public QTreeWidgetItem {
 public:
     explicit ItemListRow(ItemRow row) : record_(std::move(row.record)), picture_(row.picture) {
@@ -85,10 +74,6 @@ public:
         }
         if (column == kNameColumn && role == Qt::DecorationRole &&
             picture_ == RowPicture::ApplicationIcon) {
-            const auto* list = qobject_cast<const ItemListBox*>(treeWidget());
-            if (!icon_ && list != nullptr && !list->iconsShown()) {
-                return PlaceholderIcon();
-            }
             if (!icon_) {
                 icon_ = ApplicationPicture(QString::fromStdString(record_.path));
             }

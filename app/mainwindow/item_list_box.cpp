@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace lunavel {
 
@@ -54,6 +55,16 @@ void ItemListBox::FitColumns() {
     header()->resizeSection(kNameColumn, name);
     header()->resizeSection(kTypeColumn, type);
     header()->resizeSection(kHideColumn, width - name - type);
+}
+
+// No row is shorter than a line of text, so that many rows fill the view at most.
+void ItemListBox::PrepareIconsInView() {
+    const int rows = std::min(topLevelItemCount(),
+                              viewport()->height() / std::max(1, fontMetrics().height()) + 1);
+    for (int row = 0; row < rows; ++row) {
+        const QIcon icon = topLevelItem(row)->icon(kNameColumn);
+        icon.pixmap(iconSize(), devicePixelRatio());
+    }
 }
 
 void ItemListBox::mousePressEvent(QMouseEvent* event) {
@@ -210,15 +221,6 @@ void ItemListBox::focusInEvent(QFocusEvent* event) {
     if (!hadCurrent && !byKeyboard) {
         selectionModel()->clearCurrentIndex();
     }
-}
-
-bool ItemListBox::viewportEvent(QEvent* event) {
-    const bool handled = QTreeWidget::viewportEvent(event);
-    if (event->type() == QEvent::Paint && !iconsShown_) {
-        iconsShown_ = true;
-        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
-    }
-    return handled;
 }
 
 QList<QUrl> LocalFiles(const QMimeData& data) {

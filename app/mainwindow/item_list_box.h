@@ -21,9 +21,8 @@ class ItemListBox : public QTreeWidget {
 public:
     explicit ItemListBox(QWidget* parent);
 
-    // False until the list has been painted once: the window shows its rows first and their
-    // icons right after, since looking icons up takes longer than showing the names.
-    bool iconsShown() const { return iconsShown_; }
+    // Makes ready the icons of the rows that the list shows from its top, as its paint would.
+    void PrepareIconsInView();
 
     // Moves the current row `offset` places up (negative) or down; false, and nothing moved,
     // when there is no current row or it cannot go that far.
@@ -58,7 +57,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     void FitColumns();
@@ -66,8 +64,6 @@ private:
     // point is in its lower half; after the last row below them all.
     int DropPlace(QPoint point) const;
     void MoveRow(int from, int to);
-
-    bool iconsShown_ = false;
 };
 
 // The local files that a drag carries, in its order.

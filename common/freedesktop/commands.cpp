@@ -104,6 +104,11 @@ Result<std::filesystem::path> SaveCommand(std::string_view name,
 }
 
 bool IsCommandItem(const std::filesystem::path& item) {
+    // Normalising only drops parts of a path, so one without the folder's name is not in it: a
+    // long list's rows are told apart without working out the folder for each.
+    if (item.native().find("commands") == std::string::npos) {
+        return false;
+    }
     const auto folder = CommandsFolder();
     return folder && IsDesktopEntryPath(item) &&
            item.lexically_normal().parent_path() == folder->lexically_normal();

@@ -6,6 +6,7 @@
 #include "system_services.h"
 
 #include <map>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,17 +26,20 @@ public:
         return found->second ? &*found->second : nullptr;
     }
 
-    bool HasFile(const std::filesystem::path& folder, const std::string& fileName) override {
-        auto [found, added] = folders_.try_emplace(folder.native());
-        if (added) {
-            found->second = ListFolder(folder);
+    bool HasFile(const std::filesystem::path& folder, const std::string& directory,
+                 const std::string& fileName) override {
+        // Most look-ups ask a theme's every directory: the cache answers without making a path.
+        const IconThemeCache* cache = directory.empty() ? nullptr : Cache(folder);
+        if (cache != nullptr && !cache->Has(directory, fileName)) {
+            return false;
         }
-        if (!found->second.contains(fileName)) {
+        const std::filesystem::path inside = directory.empty() ? folder : folder / directory;
+        if (cache == nullptr && !Listed(inside, fileName)) {
             return false;
         }
         // stat does not open the file: a FIFO or a device is seen for what it is, unopened.
         std::error_code ignored;
-        return std::filesystem::is_regular_file(folder / fileName, ignored);
+        return std::filesystem::is_regular_file(inside / fileName, ignored);
     }
 
 private:
@@ -65,6 +69,39 @@ private:
         return theme;
     }
 
+    bool Listed(const std::filesystem::path& folder, const std::string& fileName) {
+        auto [found, added] = folders_.try_emplace(folder.native());
+        if (added) {
+            found->second = ListFolder(folder);
+        }
+        return found->second.contains(fileName);
+    }
+
+    const IconThemeCache* Cache(const std::filesystem::path& themeFolder) {
+        auto [found, added] = caches_.try_emplace(themeFolder.native());
+        if (added) {
+            found->second = LoadCache(themeFolder);
+        }
+        return found->second ? &*found->second : nullptr;
+    }
+
+    // The theme folder's cache, unless it is older than the folder, as the desktop's own
+    // look-up leaves a stale cache aside too.
+    static std::optional<IconThemeCache> LoadCache(const std::filesystem::path& themeFolder) {
+        const std::filesystem::path file = themeFolder / "icon-theme.cache";
+        struct stat folderInfo {};
+        struct stat cacheInfo {};
+        if (::stat(themeFolder.c_str(), &folderInfo) != 0 ||
+            ::stat(file.c_str(), &cacheInfo) != 0 || cacheInfo.st_mtime < folderInfo.st_mtime) {
+            return std::nullopt;
+        }
+        auto contents = ReadWholeFile(file, kMaxIconThemeCacheBytes);
+        if (!contents) {
+            return std::nullopt;
+        }
+        return IconThemeCache::Parse(std::move(contents).value());
+    }
+
     // The names in a folder; none when it is missing or no folder.
     static std::unordered_set<std::string> ListFolder(const std::filesystem::path& folder) {
         std::unordered_set<std::string> names;
@@ -79,6 +116,7 @@ private:
     std::vector<std::filesystem::path> bases_;
     std::map<std::string, std::optional<IconTheme>, std::less<>> themes_;
     std::unordered_map<std::string, std::unordered_set<std::string>> folders_;
+    std::unordered_map<std::string, std::optional<IconThemeCache>> caches_;
 };
 
 IconFinder::IconFinder(IconThemeSettings settings)

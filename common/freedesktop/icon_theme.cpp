@@ -120,12 +120,13 @@ void AddWithParents(const std::string& theme, IconStore& store, std::vector<std:
 }
 
 std::optional<std::filesystem::path> FindInFolder(const std::filesystem::path& folder,
+                                                  const std::string& directory,
                                                   const std::string& stem, IconStore& store) {
     for (const std::string_view extension : kExtensions) {
         std::string fileName = stem;
         fileName += extension;
-        if (store.HasFile(folder, fileName)) {
-            return folder / fileName;
+        if (store.HasFile(folder, directory, fileName)) {
+            return (directory.empty() ? folder : folder / directory) / fileName;
         }
     }
     return std::nullopt;
@@ -135,7 +136,7 @@ std::optional<std::filesystem::path> FindInTheme(const std::string& stem, int si
                                                  const IconTheme& theme, IconStore& store) {
     for (const IconDirectory* directory : DirectoriesBySize(theme.index, size)) {
         for (const std::filesystem::path& folder : theme.folders) {
-            if (auto found = FindInFolder(folder / directory->path, stem, store)) {
+            if (auto found = FindInFolder(folder, directory->path, stem, store)) {
                 return found;
             }
         }
@@ -143,7 +144,130 @@ std::optional<std::filesystem::path> FindInTheme(const std::string& stem, int si
     return std::nullopt;
 }
 
+constexpr std::uint16_t kCacheVersion[] = {1, 0};
+constexpr std::uint32_t kCacheNone = 0xffffffff;
+
+// The flag of each extension in a cached image, in kExtensions' order.
+constexpr std::array<std::uint16_t, 3> kCacheFormatFlags = {4, 2, 1};
+
+// GTK's hash of an icon name, over signed characters.
+std::uint32_t CacheNameHash(std::string_view name) {
+    if (name.empty()) {
+        return 0;
+    }
+    auto hash = static_cast<std::uint32_t>(static_cast<signed char>(name.front()));
+    for (const char c : name.substr(1)) {
+        hash = (hash << 5) - hash + static_cast<std::uint32_t>(static_cast<signed char>(c));
+    }
+    return hash;
+}
+
 } // namespace
+
+std::optional<IconThemeCache> IconThemeCache::Parse(std::string bytes) {
+    IconThemeCache cache(std::move(bytes));
+    if (cache.HalfWord(0) != kCacheVersion[0] || cache.HalfWord(2) != kCacheVersion[1]) {
+        return std::nullopt;
+    }
+    const auto hash = cache.Word(4);
+    const auto directories = cache.Word(8);
+    if (!hash || !directories || !cache.Word(*hash) || !cache.Word(*directories)) {
+        return std::nullopt;
+    }
+    return cache;
+}
+
+bool IconThemeCache::Has(std::string_view directory, std::string_view fileName) const {
+    const auto dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    const auto extension = std::ranges::find(kExtensions, fileName.substr(dot));
+    if (extension == kExtensions.end()) {
+        return false;
+    }
+    const std::uint16_t flag = kCacheFormatFlags[extension - kExtensions.begin()];
+    // A look-up asks for one name in every directory in turn.
+    if (const auto stem = fileName.substr(0, dot); stem != lastStem_) {
+        lastStem_ = stem;
+        lastList_ = ImageList(stem);
+    }
+    const auto list = lastList_;
+    const auto count = list ? Word(*list) : std::nullopt;
+    if (!count) {
+        return false;
+    }
+    for (std::uint32_t image = 0; image < *count && image < bytes_.size() / 8; ++image) {
+        const std::uint32_t offset = *list + 4 + image * 8;
+        const auto index = HalfWord(offset);
+        const auto flags = HalfWord(offset + 2);
+        if (!index || !flags) {
+            return false;
+        }
+        if ((*flags & flag) != 0 && DirectoryIs(*index, directory)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::uint32_t> IconThemeCache::Word(std::uint32_t offset) const {
+    if (offset > bytes_.size() || bytes_.size() - offset < 4) {
+        return std::nullopt;
+    }
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes_.data()) + offset;
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
+           std::uint32_t{at[3]};
+}
+
+std::optional<std::uint16_t> IconThemeCache::HalfWord(std::uint32_t offset) const {
+    if (offset > bytes_.size() || bytes_.size() - offset < 2) {
+        return std::nullopt;
+    }
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes_.data()) + offset;
+    return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
+}
+
+// The text that starts at `offset` and ends with a NUL inside the cache.
+std::optional<std::string_view> IconThemeCache::Text(std::uint32_t offset) const {
+    if (offset >= bytes_.size()) {
+        return std::nullopt;
+    }
+    const auto end = bytes_.find('\0', offset);
+    if (end == std::string::npos) {
+        return std::nullopt;
+    }
+    return std::string_view(bytes_).substr(offset, end - offset);
+}
+
+// Where the images of the icon called `stem` are listed: its bucket's chain, followed at most
+// as many steps as the cache could hold icons.
+std::optional<std::uint32_t> IconThemeCache::ImageList(std::string_view stem) const {
+    const std::uint32_t hash = *Word(4);
+    const auto buckets = Word(hash);
+    if (!buckets || *buckets == 0) {
+        return std::nullopt;
+    }
+    auto icon = Word(hash + 4 + (CacheNameHash(stem) % *buckets) * 4);
+    for (std::size_t step = 0; icon && *icon != kCacheNone && step < bytes_.size() / 12; ++step) {
+        const auto name = Word(*icon + 4);
+        if (name && Text(*name) == stem) {
+            return Word(*icon + 8);
+        }
+        icon = Word(*icon);
+    }
+    return std::nullopt;
+}
+
+bool IconThemeCache::DirectoryIs(std::uint16_t index, std::string_view directory) const {
+    const std::uint32_t list = *Word(8);
+    const auto count = Word(list);
+    if (!count || index >= *count) {
+        return false;
+    }
+    const auto name = Word(list + 4 + std::uint32_t{index} * 4);
+    return name && Text(*name) == directory;
+}
 
 IconThemeIndex ParseIconThemeIndex(std::string_view text) {
     const KeyFileGroups groups = ParseKeyFile(text);
@@ -245,7 +369,7 @@ std::optional<std::filesystem::path> FindIconFile(std::string_view iconName, int
         }
     }
     for (const std::filesystem::path& base : bases) {
-        if (auto file = FindInFolder(base, *stem, store)) {
+        if (auto file = FindInFolder(base, {}, *stem, store)) {
             return file;
         }
     }

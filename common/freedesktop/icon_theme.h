@@ -4,6 +4,7 @@
 // The freedesktop Icon Theme Specification as pure functions over text and values; the file
 // system comes in through IconStore, so that the rules are tested on tables.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@ namespace lunavel {
 
 // index.theme files are tens of KiB; anything far larger is not one.
 inline constexpr std::size_t kMaxIconThemeIndexBytes = 1024 * 1024;
+// The largest themes' icon-theme.cache files are a few MiB.
+inline constexpr std::size_t kMaxIconThemeCacheBytes = 32 * 1024 * 1024;
 
 // The folder of unthemed icons, looked in after every theme.
 inline const std::filesystem::path kPixmapsFolder = "/usr/share/pixmaps";
@@ -56,6 +59,32 @@ std::vector<const IconDirectory*> DirectoriesBySize(const IconThemeIndex& index,
 // file rather than the icon; nothing for a value that cannot name a theme icon.
 std::optional<std::string> IconFileStem(std::string_view iconName);
 
+// A theme folder's icon-theme.cache, as gtk-update-icon-cache writes it (version 1.0): which of
+// its directories hold an icon, and in which formats, so that a look-up lists no folder.
+class IconThemeCache {
+public:
+    // Null for bytes that are no cache of that version. Every offset is checked when it is read,
+    // so a damaged or hostile file can only answer wrongly, never read out of bounds or loop.
+    static std::optional<IconThemeCache> Parse(std::string bytes);
+
+    // Whether the cache lists `fileName` ("name.png", ".svg" or ".xpm") in `directory`, the
+    // directory's path as the theme's index names it.
+    bool Has(std::string_view directory, std::string_view fileName) const;
+
+private:
+    explicit IconThemeCache(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    std::optional<std::uint32_t> Word(std::uint32_t offset) const;
+    std::optional<std::uint16_t> HalfWord(std::uint32_t offset) const;
+    std::optional<std::string_view> Text(std::uint32_t offset) const;
+    std::optional<std::uint32_t> ImageList(std::string_view stem) const;
+    bool DirectoryIs(std::uint16_t index, std::string_view directory) const;
+
+    std::string bytes_;
+    mutable std::string lastStem_;
+    mutable std::optional<std::uint32_t> lastList_;
+};
+
 // A theme as the look-up sees it.
 struct IconTheme {
     std::vector<std::filesystem::path>
@@ -69,8 +98,10 @@ public:
     virtual ~IconStore() = default;
     // The named theme, null when no base folder holds a readable index of it.
     virtual const IconTheme* Theme(const std::string& name) = 0;
-    // True when `folder` holds a regular file called `fileName`.
-    virtual bool HasFile(const std::filesystem::path& folder, const std::string& fileName) = 0;
+    // True when `directory` of `folder` (empty: the folder itself) holds a regular file called
+    // `fileName`.
+    virtual bool HasFile(const std::filesystem::path& folder, const std::string& directory,
+                         const std::string& fileName) = 0;
 };
 
 // The themes to look in, in order: `theme`, the themes it inherits (depth first, each once), then
