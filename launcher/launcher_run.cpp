@@ -142,7 +142,6 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         return 1;
     }
     const SessionStartups session;
-    std::string mark = LauncherRunMark();
     bool hiderLookedFor = false;
     LaunchBatch batch;
     for (const auto& record : *records) {
@@ -157,14 +156,15 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         // Planned after the delay, which may be there for the item's file to appear.
         if (record.delaySeconds > 0) {
             std::this_thread::sleep_for(std::chrono::seconds(record.delaySeconds));
-            mark = LauncherRunMark();
         }
         auto planned = PlanItem(item, launcherProgram);
         if (!planned) {
             show(Localized(kErrorMessage, {planned.error().detail}));
             continue;
         }
-        planned->environment.push_back(mark);
+        // Made as the item starts: a run held up by a delay, a wait or a message box must not
+        // leave a mark too old to stop a launcher among the later items.
+        planned->environment.push_back(LauncherRunMark());
         // Looked for at the first item whose windows matter only: most lists have none.
         if ((record.masked || record.waitForWindow) && !hiderLookedFor) {
             if (const auto hider = FindHelperProgram(launcherProgram, kWindowHiderProgram)) {
@@ -176,10 +176,6 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
             batch.Start(*planned, item, record.appname, ModeOf(record), NextLaunchAfter(record));
         if (!launched) {
             show(Localized(kErrorMessage, {launched.error().detail}));
-        } else if (record.waitForWindow) {
-            // A run held up past a mark's lifetime would let a launcher among the later items
-            // open the list again.
-            mark = LauncherRunMark();
         }
     }
     batch.Finish();

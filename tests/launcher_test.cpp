@@ -122,6 +122,25 @@ TEST_F(LauncherRun, EmptyPathAndTheLauncherItselfAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(marker()));
 }
 
+// The launcher waits while a person reads a message box: an item started after a box left open
+// longer than a mark lives still carries a mark that stops a launcher among the later items.
+TEST_F(LauncherRun, AnItemAfterAMessageLeftOpenStillCarriesALiveMark) {
+    WriteScript(apps() / "mark", "echo \"$$ $LNVLAUNCHER_RUN\" >> '" + marker().string() + "'");
+    ASSERT_TRUE(WriteItemFile(
+        {{"gone", (apps() / "gone").string(), false}, {"mark", (apps() / "mark").string(), false}}));
+    const int status = RunLauncher(
+        [this](const std::string& text) {
+            messages_.push_back(text);
+            std::this_thread::sleep_for(kRunMarkLifetime + std::chrono::milliseconds(500));
+        },
+        "/nonexistent/lnvlauncher");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(messages_.size(), 1u);
+    const auto marks = StartedInOrder(1);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_TRUE(IsLiveRunMark(marks.front())) << marks.front();
+}
+
 TEST_F(LauncherRun, ItemsCarryTheMarkOfTheRunAndAMarkedLauncherOpensNothing) {
     WriteScript(apps() / "mark", "echo \"$$ $LNVLAUNCHER_RUN\" >> '" + marker().string() + "'");
     ASSERT_TRUE(WriteItemFile({{"mark", (apps() / "mark").string(), false}}));
