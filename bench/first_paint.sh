@@ -56,18 +56,7 @@ export PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
 export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES WAYLAND_DISPLAY XDG_CURRENT_DESKTOP QT_QPA_PLATFORM
 
-exec {ready}<> <(:)
-Xvfb -displayfd "$ready" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-read -r -u "$ready" number
-exec {ready}<&-
-export DISPLAY=:$number
-openbox --sm-disable >/dev/null 2>&1 &
-manager=$!
-for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
+start_x_with_openbox
 # One bus for the whole run: the services that the programs start stay up, as in a session.
 read -r DBUS_SESSION_BUS_ADDRESS bus < <(dbus-daemon --session --fork --print-address=1 \
     --print-pid=1 | paste -sd ' ')

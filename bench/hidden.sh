@@ -30,19 +30,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 unset WAYLAND_DISPLAY
 mkdir -p "$XDG_CONFIG_HOME"
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-exec {ready}<> <(:)
-Xvfb -displayfd "$ready" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-read -r -u "$ready" number
-exec {ready}<&-
-export DISPLAY=:$number
-openbox --sm-disable >/dev/null 2>&1 &
-manager=$!
-for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
+start_x_with_openbox
 
 write_hidden_and_plain_lists "$work" "$items" "$program"
 

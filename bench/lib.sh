@@ -57,6 +57,24 @@ hyperfine_rounds() {
     done
 }
 
+# start_x_with_openbox: a private Xvfb on a display it picks as free, DISPLAY set to it, and
+# openbox managing it; their processes in $server and $manager, which the caller ends.
+start_x_with_openbox() {
+    local ready number
+    exec {ready}<> <(:)
+    Xvfb -displayfd "$ready" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    server=$!
+    read -r -u "$ready" number
+    exec {ready}<&-
+    export DISPLAY=:$number
+    openbox --sm-disable >/dev/null 2>&1 &
+    manager=$!
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+}
+
 # write_hidden_and_plain_lists WORK ITEMS PROGRAM: ITEMS application entries that run PROGRAM,
 # listed once all plain (WORK/items-False.xql) and once all hidden (WORK/items-True.xql).
 write_hidden_and_plain_lists() {
