@@ -170,13 +170,16 @@ TEST_F(WaylandHiding, SwayShowsTheProgramAndIsThenKnownNotToHide) {
 TEST_F(WaylandHiding, SwayTellsTheLauncherOfTheWindowItWaitsFor) {
     const WaylandSession session(Compositor::Sway, home_);
     SKIP_UNLESS_RUNNING(session);
+    // sway opens its IPC socket after its Wayland one, so it may come a moment later.
     std::string socket;
-    for (const auto& entry : std::filesystem::directory_iterator(home_.runtime())) {
-        if (entry.path().filename().string().starts_with("sway-ipc.")) {
-            socket = entry.path().string();
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(home_.runtime())) {
+            if (entry.path().filename().string().starts_with("sway-ipc.")) {
+                socket = entry.path().string();
+            }
         }
-    }
-    ASSERT_FALSE(socket.empty());
+        return !socket.empty();
+    }));
     const auto tree = home_.root() / "tree";
     WriteScript(apps() / "next",
                 "/usr/bin/swaymsg -s '" + socket + "' -t get_tree > '" + tree.string() + "'");
