@@ -108,6 +108,21 @@ std::map<pid_t, bool> KWinMinimised(const WaylandSession& session) {
     return minimised;
 }
 
+// sway's IPC socket, which it opens after its Wayland one, so it may come a moment later; empty
+// when it does not.
+std::string SwayIpcSocket(const std::filesystem::path& runtime) {
+    std::string socket;
+    WaitUntil([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+            if (entry.path().filename().string().starts_with("sway-ipc.")) {
+                socket = entry.path().string();
+            }
+        }
+        return !socket.empty();
+    });
+    return socket;
+}
+
 TEST_F(WaylandHiding, KWinHidesWaylandAndX11ProgramsAndLeavesPlainOnes) {
     WaylandSession::Grant(home_, LUNAVEL_HIDER);
     WaylandSession::Grant(home_, LUNAVEL_PLASMA_WINDOW_STATES);
@@ -152,12 +167,8 @@ TEST_F(WaylandHiding, SwayShowsTheProgramAndIsThenKnownNotToHide) {
     RunLauncher(session, {Terminal("hidden", true)});
     const pid_t hidden = RecordedPid("hidden");
     ASSERT_TRUE(HiderEnded(session));
-    std::string socket;
-    for (const auto& entry : std::filesystem::directory_iterator(home_.runtime())) {
-        if (entry.path().filename().string().starts_with("sway-ipc.")) {
-            socket = entry.path().string();
-        }
-    }
+    const std::string socket = SwayIpcSocket(home_.runtime());
+    ASSERT_FALSE(socket.empty());
     const auto tree = session.run({"/usr/bin/swaymsg", "-s", socket, "-t", "get_tree"}).out;
     EXPECT_NE(tree.find("\"pid\": " + std::to_string(hidden)), std::string::npos) << tree;
     EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status,
@@ -170,16 +181,8 @@ TEST_F(WaylandHiding, SwayShowsTheProgramAndIsThenKnownNotToHide) {
 TEST_F(WaylandHiding, SwayTellsTheLauncherOfTheWindowItWaitsFor) {
     const WaylandSession session(Compositor::Sway, home_);
     SKIP_UNLESS_RUNNING(session);
-    // sway opens its IPC socket after its Wayland one, so it may come a moment later.
-    std::string socket;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& entry : std::filesystem::directory_iterator(home_.runtime())) {
-            if (entry.path().filename().string().starts_with("sway-ipc.")) {
-                socket = entry.path().string();
-            }
-        }
-        return !socket.empty();
-    }));
+    const std::string socket = SwayIpcSocket(home_.runtime());
+    ASSERT_FALSE(socket.empty());
     const auto tree = home_.root() / "tree";
     WriteScript(apps() / "next",
                 "/usr/bin/swaymsg -s '" + socket + "' -t get_tree > '" + tree.string() + "'");
