@@ -84,7 +84,7 @@ void Window1::ConnectHandlers() {
     connect(bevelButton4_, &QPushButton::clicked, this, &Window1::BevelButton4_Pressed);
     connect(bevelButton5_, &QPushButton::clicked, this, &Window1::BevelButton5_Pressed);
     connect(listBox1_, &ItemListBox::propertiesAsked, this, &Window1::BevelButton5_Pressed);
-    connect(listBox1_, &QTreeWidget::currentItemChanged, this, &Window1::UpdateMoveButtons);
+    connect(listBox1_, &QTreeWidget::currentItemChanged, this, &Window1::UpdateRowButtons);
     // A row made current with the arrow keys can be removed as a pressed one can.
     connect(listBox1_, &ItemListBox::rowChosenByKey, this,
             [this](int row) { ListBox1_CellPressed(row, kNameColumn); });
@@ -378,7 +378,7 @@ void Window1::BevelButton2_Pressed() {
     if (listBox1_->topLevelItemCount() == 0) {
         bevelButton2_->setEnabled(false);
     }
-    UpdateMoveButtons();
+    UpdateRowButtons();
     ListEdited();
 }
 
@@ -402,7 +402,7 @@ void Window1::BevelButton5_Pressed() {
     }
 }
 
-void Window1::UpdateMoveButtons() {
+void Window1::UpdateRowButtons() {
     const int row = listBox1_->indexOfTopLevelItem(listBox1_->currentItem());
     bevelButton3_->setEnabled(row > 0);
     bevelButton4_->setEnabled(row >= 0 && row + 1 < listBox1_->topLevelItemCount());
@@ -486,7 +486,7 @@ bool Window1::ReloadItems() {
     if (listBox1_->topLevelItemCount() == 0) {
         bevelButton2_->setEnabled(false);
     }
-    UpdateMoveButtons();
+    UpdateRowButtons();
     return true;
 }
 

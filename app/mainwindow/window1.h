@@ -105,8 +105,8 @@ private:
     void CentreOnScreen();
     // The person changed the list: it now differs from the item file.
     void ListEdited();
-    // "↑" and "↓" can be pressed when the current row can go that way.
-    void UpdateMoveButtons();
+    // "↑" and "↓" can be pressed when the current row can go that way, "…" when there is one.
+    void UpdateRowButtons();
     OutsideChange AskAboutOutsideChange();
     // The item that the picker's answer leads to: its application, a file of the file dialog, or
     // a new command; nothing when the person cancelled.

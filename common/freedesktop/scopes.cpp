@@ -354,14 +354,19 @@ void ProgramScopes::Place(pid_t program, const std::filesystem::path& item,
     if (!session_) {
         return;
     }
+    // Once a request has failed, no more are made, not even their names.
+    const bool opened = session_->opened.load(std::memory_order_acquire);
+    if (opened && !session_->Join()) {
+        return;
+    }
     // Shown by systemctl: control characters written out, and UTF-8 as D-Bus requires.
     Session::Pending scope{program, ScopeUnitName(ScopeId(item), RandomHex()),
                            EscapeControls(description)};
-    if (!session_->opened.load(std::memory_order_acquire)) {
+    if (!opened) {
         session_->pending.push_back(std::move(scope));
         return;
     }
-    if (session_->Join() && session_->Request(scope.program, scope.unit, scope.description)) {
+    if (session_->Request(scope.program, scope.unit, scope.description)) {
         session_->Exchange();
     }
 }
