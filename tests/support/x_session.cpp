@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "x_session.h"
 
+#include "file_io.h"
 #include "fixtures.h"
 #include "process_spawn.h"
 #include "system_services.h"
@@ -13,9 +14,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <poll.h>
 #include <signal.h>
 #include <stdexcept>
 #include <string_view>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +29,8 @@ namespace lunavel::test {
 namespace {
 
 constexpr auto kStartDeadline = std::chrono::seconds(20);
+// Generous: each program ends in moments on SIGTERM, unless it missed it.
+constexpr auto kStopGrace = std::chrono::seconds(5);
 constexpr const char* kOpenboxConfig = "/etc/xdg/openbox/rc.xml";
 
 struct FreeDeleter {
@@ -66,10 +72,39 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
     return environment;
 }
 
+// Ends the program and reaps it. SIGTERM first, so that Xvfb removes its lock file and socket;
+// SIGKILL after the grace, since openbox can lose a SIGTERM that comes while it is busy and then
+// sleep on.
 void Stop(pid_t pid) {
-    if (pid > 0) {
-        ::kill(pid, SIGTERM);
+    if (pid <= 0) {
+        return;
+    }
+    ::kill(pid, SIGTERM);
+    // Reaped, or not a child to reap: either way, nothing more to wait for.
+    if (!WaitUntil([pid] { return ::waitpid(pid, nullptr, WNOHANG) != 0; }, kStopGrace)) {
+        ::kill(pid, SIGKILL);
         WaitForExit(pid);
+    }
+}
+
+// A whole line from the pipe, without its end; nothing when the writer closes the pipe first or
+// the deadline passes.
+std::optional<std::string> ReadLine(int fd, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    std::string line;
+    char c = 0;
+    while (true) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd entry{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0 ||
+            ::read(fd, &c, 1) != 1) {
+            return std::nullopt;
+        }
+        if (c == '\n') {
+            return line;
+        }
+        line += c;
     }
 }
 
@@ -104,31 +139,21 @@ XSession::~XSession() {
 }
 
 void XSession::startServer() {
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    const UniqueFd ready(ends[0]);
+    UniqueFd written(ends[1]);
     // Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
-    try {
-        server_ =
-            Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                  EnvironmentWith({{"DISPLAY", ""}}), ready[1]);
-    } catch (...) {
-        ::close(ready[0]);
-        ::close(ready[1]);
-        throw;
-    }
-    ::close(ready[1]);
-    std::string number;
-    char c = 0;
-    while (::read(ready[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    ::close(ready[0]);
-    if (number.empty()) {
+    server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                    EnvironmentWith({{"DISPLAY", ""}}), written.get());
+    written.reset();
+    const auto number = ReadLine(ready.get(), kStartDeadline);
+    if (!number || number->empty()) {
         throw std::runtime_error("Xvfb did not start");
     }
-    display_ = ":" + number;
+    display_ = ":" + *number;
     connection_ = xcb_connect(display_.c_str(), nullptr);
     if (xcb_connection_has_error(connection_) != 0) {
         throw std::runtime_error("cannot connect to " + display_);
