@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -158,6 +160,17 @@ int StartProgram(const std::vector<std::string>& argv, const std::filesystem::pa
     return pid;
 }
 
+std::optional<int> WaitForExitWithin(pid_t child, std::chrono::milliseconds deadline) {
+    int status = 0;
+    pid_t reaped = 0;
+    if (WaitUntil([&] { return (reaped = ::waitpid(child, &status, WNOHANG)) != 0; }, deadline)) {
+        return reaped == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::kill(child, SIGKILL);
+    WaitForExit(child);
+    return std::nullopt;
+}
+
 ProgramOutput RunProgram(const std::vector<std::string>& argv) {
     // Files, not pipes: programs that the run leaves behind keep a pipe open, never a file.
     std::string pattern = (std::filesystem::temp_directory_path() / "lunavel-run-XXXXXX").string();
@@ -166,10 +179,16 @@ ProgramOutput RunProgram(const std::vector<std::string>& argv) {
     }
     const std::filesystem::path folder = pattern;
     ProgramOutput result;
-    result.status = WaitForExit(StartProgram(argv, folder / "out", folder / "err"));
+    const auto status =
+        WaitForExitWithin(StartProgram(argv, folder / "out", folder / "err"), kProgramDeadline);
     result.out = ReadFile(folder / "out");
     result.err = ReadFile(folder / "err");
     std::filesystem::remove_all(folder);
+    if (!status) {
+        result.err += argv.front() + " did not end within " +
+                      std::to_string(kProgramDeadline.count()) + " s, and was killed\n";
+    }
+    result.status = status.value_or(-1);
     return result;
 }
 

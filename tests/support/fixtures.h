@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -102,7 +103,16 @@ struct ProgramOutput {
 int StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,
                  const std::filesystem::path& err);
 
-// Runs a program (no shell) with stdin from /dev/null and collects what it prints.
+// The exit status of the child once it has ended (-1 for a signal), reaped; nothing when it still
+// runs at the deadline, after which it is killed and reaped.
+std::optional<int> WaitForExitWithin(pid_t child, std::chrono::milliseconds deadline);
+
+// Generous: every program that the tests run ends within moments. One that hangs (a launcher whose
+// message box waits for a person) fails its test with a message instead of holding it.
+inline constexpr auto kProgramDeadline = std::chrono::seconds(60);
+
+// Runs a program (no shell) with stdin from /dev/null and collects what it prints; the status is -1
+// and the error output says so when it does not end by kProgramDeadline.
 ProgramOutput RunProgram(const std::vector<std::string>& argv);
 
 } // namespace lunavel::test

@@ -19,7 +19,6 @@
 #include <signal.h>
 #include <stdexcept>
 #include <string_view>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,14 +75,9 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
 // SIGKILL after the grace, since openbox can lose a SIGTERM that comes while it is busy and then
 // sleep on.
 void Stop(pid_t pid) {
-    if (pid <= 0) {
-        return;
-    }
-    ::kill(pid, SIGTERM);
-    // Reaped, or not a child to reap: either way, nothing more to wait for.
-    if (!WaitUntil([pid] { return ::waitpid(pid, nullptr, WNOHANG) != 0; }, kStopGrace)) {
-        ::kill(pid, SIGKILL);
-        WaitForExit(pid);
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        WaitForExitWithin(pid, kStopGrace);
     }
 }
 
