@@ -140,6 +140,20 @@ void GiveBackWithoutList(QWidget* parent) {
 
 namespace {
 
+// Only the rows whose mark changes are touched: each change redraws and re-sorts nothing, but is
+// still a signal through the whole view, and a long list has few marks.
+void SetMark(QTreeWidgetItem& row, bool started) {
+    if (started == !row.toolTip(kTypeColumn).isEmpty()) {
+        return;
+    }
+    const QStyle& style = *row.treeWidget()->style();
+    row.setIcon(kTypeColumn, started ? style.standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    row.setToolTip(kTypeColumn,
+                   started ? TakeoverTexts::tr("Your session also starts this application itself; "
+                                               "Lunavel leaves it to the session.")
+                           : QString());
+}
+
 QList<QTreeWidgetItem*> MarkRows(QTreeWidget& list) {
     const SessionStartups session;
     QList<QTreeWidgetItem*> marked;
@@ -147,13 +161,7 @@ QList<QTreeWidgetItem*> MarkRows(QTreeWidget& list) {
         QTreeWidgetItem& row = *list.topLevelItem(index);
         const bool started =
             session.StartsItself(UnescapeStoredPath(StoredPathOfRow(row).toStdString()));
-        row.setIcon(kTypeColumn,
-                    started ? list.style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
-        row.setToolTip(
-            kTypeColumn,
-            started ? TakeoverTexts::tr("Your session also starts this application itself; Lunavel "
-                                        "leaves it to the session.")
-                    : QString());
+        SetMark(row, started);
         if (started) {
             marked.append(&row);
         }

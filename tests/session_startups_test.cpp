@@ -52,6 +52,10 @@ TEST(SessionStartups, AreTheItemsWhoseApplicationTheSessionStarts) {
         {applications / "chat.desktop", true},
         {desktop.systemFolder() / "backup.desktop", true},
         {applications / "gnome-clock.desktop", true},
+        // The ID of a file in a subfolder joins the two names.
+        {applications / "gnome" / "clock.desktop", true},
+        {applications / "clock.desktop", false},
+        {applications / "lock.desktop", false},
         // Hidden by a user's entry, turned off, for another desktop, TryExec missing.
         {desktop.systemFolder() / "updates.desktop", false},
         {applications / "indexer.desktop", false},

@@ -29,6 +29,16 @@ std::optional<std::string> IdBelow(const std::filesystem::path& item,
     return std::nullopt;
 }
 
+// An entry's ID ends with the file name of any file it can be ("kde-b.desktop" for kde/b.desktop):
+// a test on two strings that spares most items of a long list the folder comparisons.
+bool SomeIdEndsWith(const AutostartFiles& entries, const std::string& fileName) {
+    return std::ranges::any_of(entries, [&fileName](const auto& entry) {
+        const std::string_view id = entry.first;
+        return id == fileName || (id.size() > fileName.size() && id.ends_with(fileName) &&
+                                  id[id.size() - fileName.size() - 1] == '-');
+    });
+}
+
 } // namespace
 
 ApplicationFolders ApplicationFoldersOf(const LoginItemsList::Source& source) {
@@ -81,6 +91,9 @@ SessionStartups::SessionStartups() {
 }
 
 bool SessionStartups::StartsItself(const std::filesystem::path& item) const {
+    if (!SomeIdEndsWith(state_->entries, item.filename().string())) {
+        return false;
+    }
     const auto id = ApplicationIdIn(item, state_->folders);
     if (!id) {
         return false;
