@@ -2,6 +2,7 @@
 #include "app.h"
 
 #include "about_box.h"
+#include "late_icon_style.h"
 #include "locale_probe.h"
 #include "main_menu_bar.h"
 #include "mainwindow/item_list.h"
@@ -95,6 +96,7 @@ App::App(int& argc, char** argv, UpdateServer updates)
 #else
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
 #endif
+    setStyle(new LateIconStyle);
     setApplicationName(QStringLiteral("Lunavel"));
     setApplicationVersion(QStringLiteral(LUNAVEL_VERSION));
     setDesktopFileName(QStringLiteral("Lunavel"));

@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QTest>
+#include <QToolButton>
 
 namespace lunavel {
 namespace {
@@ -285,6 +287,29 @@ TEST_F(MenuBarTest, EditItemsActOnTheFocusedWidgetAndOnlyWhenItCan) {
 
     delete field;
     EXPECT_EQ(EnabledEditItems(), QStringList{});
+}
+
+// The arrow is read only when drawn: it must still be the style's own.
+TEST_F(MenuBarTest, AMenuBarTooNarrowForItsMenusShowsTheStylesArrow) {
+    WriteItems("");
+    Start();
+    ShowActiveWindow();
+    QMenuBar& bar = Bar();
+    bar.setFixedWidth(40);
+    ASSERT_TRUE(QTest::qWaitFor([&bar] { return bar.width() == 40; }));
+    const auto* arrow = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_FALSE(arrow->icon().isNull());
+    const auto* proxy = qobject_cast<const QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    const QIcon own = proxy->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    for (const int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        const QImage shown = arrow->icon().pixmap(size).toImage();
+        EXPECT_FALSE(shown.isNull());
+        EXPECT_EQ(shown, own.pixmap(size).toImage());
+    }
 }
 
 TEST(EditCommand, ATextFieldCanDoWhatItsStateAllows) {
