@@ -6,6 +6,7 @@
 #include "single_instance.h"
 #include "text.h"
 
+#include <QDBusConnection>
 #include <QTimer>
 #include <cstdio>
 #include <fontconfig/fontconfig.h>
@@ -25,25 +26,6 @@ public:
     }
 };
 
-// Reads the font configuration on the other core while Qt connects to the display: the window's
-// first text needs it, and no other step before the window takes as long.
-class FontConfigurationReader {
-public:
-    FontConfigurationReader() : thread_([] { FcInit(); }) {}
-    ~FontConfigurationReader() { Wait(); }
-    FontConfigurationReader(const FontConfigurationReader&) = delete;
-    FontConfigurationReader& operator=(const FontConfigurationReader&) = delete;
-
-    void Wait() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-private:
-    std::thread thread_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,11 +43,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lunavel: %s; another lunavel may open in this session\n",
                      lunavel::EscapeControls(claim.error).c_str());
     }
-    FontConfigurationReader fonts;
+    // Two steps that the window waits for are taken on the other core while Qt connects to the
+    // display and builds the window: reading the font configuration, which its first text needs,
+    // and connecting to the session bus, where its menu bar asks for a global menu.
+    std::jthread fonts([] { FcInit(); });
     lunavel::App app(argc, argv);
+    std::jthread bus([] { QDBusConnection::sessionBus(); });
     lunavel::InstanceServer server(std::move(claim), [&app] { app.ComeForward(); });
-    fonts.Wait();
+    fonts.join();
     lunavel::Window1& window = lunavel::Window1::Instance();
+    bus.join();
     app.Event_Opening();
     QuitAfterFirstPaint quitter;
     if (app.arguments().contains(QStringLiteral("--quit-after-show"))) {
