@@ -7,7 +7,8 @@
 # entries in ~/.config/autostart), for N = 20 and N = 1,000. bench_first_paint times each run,
 # from the exec to the first DAMAGE event on a window of the program. Target: lunavel ahead of
 # every peer (peer / lunavel > 1). With LUNAVEL_BASELINE=/path/to/another/lunavel, that build
-# runs in the same rounds, so that a change is measured side by side.
+# runs in the same rounds, so that a change is measured side by side. qt-floor, a Qt window with one
+# label, runs beside them as the toolkit's own floor.
 # Usage: bench/first_paint.sh [BUILD-FOLDER]   (default build/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,7 @@ build=${1:-build/bench}
 rounds=20
 
 source bench/lib.sh
-build_for_bench "$build" lunavel bench_first_paint
+build_for_bench "$build" lunavel bench_first_paint bench_qt_floor
 probe=$root/$build/bench/bench_first_paint
 
 # name, program, Debian package
@@ -26,8 +27,8 @@ peers=(
     "gnome-tweaks" "gnome-tweaks" "gnome-tweaks"
     "lxsession-edit" "lxsession-edit" "lxsession-edit"
 )
-names=(lunavel)
-programs=("$root/$build/launcher/lunavel")
+names=(lunavel qt-floor)
+programs=("$root/$build/launcher/lunavel" "$root/$build/bench/bench_qt_floor")
 if [ -n "${LUNAVEL_BASELINE:-}" ]; then
     names+=(baseline)
     programs+=("$LUNAVEL_BASELINE")
@@ -143,9 +144,10 @@ for n in sorted({n for n, _ in times}):
         if count != n or name == "lunavel":
             continue
         ratio = statistics.median(p / o for p, o in zip(measured, ours))
-        ahead = ratio > 1 or name == "baseline"
+        reference = name in ("baseline", "qt-floor")
+        ahead = ratio > 1 or reference
         passed &= ahead
-        verdict = "" if name == "baseline" else ("pass" if ahead else "FAIL")
+        verdict = "" if reference else ("pass" if ahead else "FAIL")
         print(f"  {name:24} {statistics.median(measured):8.1f} ms  "
               f"{name} / lunavel {ratio:5.2f}x  {verdict}")
 print(f"\nTarget: lunavel ahead of every peer (peer / lunavel > 1): {'pass' if passed else 'FAIL'}")
