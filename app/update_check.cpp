@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update_check.h"
 
+#include "helper_programs.h"
 #include "plain_message_box.h"
+#include "update_fetch.h"
 #include "web_site.h"
 
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QFile>
+#include <QLibrary>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 
 namespace lunavel {
@@ -17,30 +16,6 @@ namespace {
 
 constexpr QLatin1StringView kVersionPath("/auto-update/lnv!/version.txt");
 constexpr qsizetype kMaxVersionLength = 32;
-// A version number is a few bytes: anything much longer is an error page or worse.
-constexpr qint64 kMaxBody = 4096;
-constexpr int kMaxRedirects = 5;
-
-class UpdateTexts {
-    Q_DECLARE_TR_FUNCTIONS(UpdateCheck)
-};
-
-QString TimedOutText() {
-    return UpdateTexts::tr("The update server did not answer in time.");
-}
-
-QString NotAVersionText() {
-    return UpdateTexts::tr("The update server's answer is not a version number.");
-}
-
-// Shows that the program is busy for as long as it lives.
-class BusyPointer {
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 // Digits joined by single dots, as "1.10.0".
 bool IsVersionNumber(QStringView text) {
@@ -72,30 +47,23 @@ Error<> Failed(const QString& reason) {
     return Failure(reason.toStdString());
 }
 
-// Why a finished reply gave no version text, or nothing when it gave one.
-std::optional<QString> ReplyFailure(const QNetworkReply& reply) {
-    switch (reply.error()) {
-    case QNetworkReply::InsecureRedirectError:
-    case QNetworkReply::TooManyRedirectsError:
-        return UpdateTexts::tr("The update server sends to another address.");
-    default:
-        break;
+// The request's module, beside the program or among its helpers, loaded at the first check and
+// kept: Qt Network, once loaded, cannot be unloaded safely. Null when it is not installed.
+FetchVersionText LoadFetchModule() {
+    static QLibrary module;
+    if (!module.isLoaded()) {
+        const auto found = FindHelperModule(
+            QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(),
+            kUpdateFetchModule);
+        if (!found) {
+            return nullptr;
+        }
+        module.setFileName(QFile::decodeName(found->c_str()));
+        if (!module.load()) {
+            return nullptr;
+        }
     }
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        return UpdateTexts::tr("The update server answered with HTTP error %1.")
-            .arg(status.toInt());
-    }
-    switch (reply.error()) {
-    case QNetworkReply::NoError:
-        return std::nullopt;
-    case QNetworkReply::TimeoutError:
-        return TimedOutText();
-    case QNetworkReply::SslHandshakeFailedError:
-        return UpdateTexts::tr("The secure connection to the update server failed.");
-    default:
-        return UpdateTexts::tr("The update server cannot be reached.");
-    }
+    return reinterpret_cast<FetchVersionText>(module.resolve(kFetchVersionTextSymbol));
 }
 
 void ShowCheckFailed(const QString& reason, QWidget* parent) {
@@ -167,47 +135,11 @@ std::optional<VersionOrder> ComparePublishedVersion(QStringView published, QStri
 }
 
 Result<QString> FetchPublishedVersion(const UpdateServer& server) {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(VersionFileUrl(server.base));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::SameOriginRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    const std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    reply->setReadBufferSize(kMaxBody + 1);
-
-    QByteArray body;
-    std::optional<QString> refused;
-    const auto readBody = [&] {
-        body += reply->read(kMaxBody + 1 - body.size());
-        if (body.size() > kMaxBody && !refused) {
-            refused = NotAVersionText();
-            reply->abort();
-        }
-    };
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        refused = TimedOutText();
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QIODevice::readyRead, &loop, readBody);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        const BusyPointer busy;
-        deadline.start(server.timeout);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const FetchVersionText fetch = LoadFetchModule();
+    if (fetch == nullptr) {
+        return Failed(ModuleMissingText());
     }
-    if (!refused) {
-        readBody();
-    }
-    if (refused) {
-        return Failed(*refused);
-    }
-    if (const std::optional<QString> failure = ReplyFailure(*reply)) {
-        return Failed(*failure);
-    }
-    return QString::fromUtf8(body).trimmed();
+    return fetch(VersionFileUrl(server.base), server.timeout);
 }
 
 void CheckForUpdate(const UpdateServer& server, const QString& running, QWidget* parent) {

@@ -13,4 +13,8 @@ inline constexpr const char* kWindowHiderProgram = "lnvlauncher-hider";
 std::optional<std::filesystem::path> FindHelperProgram(const std::filesystem::path& launcher,
                                                        const char* name);
 
+// A module that `program` loads, found in the same places; modules are installed unexecutable.
+std::optional<std::filesystem::path> FindHelperModule(const std::filesystem::path& program,
+                                                      const char* name);
+
 } // namespace lunavel

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "helper_programs.h"
 #include "item_file.h"
 #include "launcher_run.h"
 #include "run_mark.h"
@@ -37,6 +38,33 @@ protected:
     TempHome home_;
     std::vector<std::string> messages_;
 };
+
+// Beside the program in a build tree, among the helpers once installed, where modules come
+// without the execute bits that a helper program needs.
+TEST(Helpers, ProgramsMustBeExecutableModulesNeedNot) {
+    TempHome home;
+    const auto program = home.root() / "bin" / "lunavel";
+    const auto installed = program.parent_path() / LUNAVEL_HELPER_DIR_FROM_BIN;
+    const struct {
+        std::filesystem::path file;
+        std::filesystem::perms mode;
+        bool program, module;
+    } cases[] = {
+        {program.parent_path() / "beside", std::filesystem::perms(0755), true, true},
+        {program.parent_path() / "beside-unexecutable", std::filesystem::perms(0644), false, true},
+        {installed / "installed", std::filesystem::perms(0755), true, true},
+        {installed / "installed-unexecutable", std::filesystem::perms(0644), false, true},
+        {home.root() / "elsewhere", std::filesystem::perms(0755), false, false},
+    };
+    for (const auto& place : cases) {
+        SCOPED_TRACE(place.file);
+        WriteFile(place.file, "#!/bin/sh\n");
+        std::filesystem::permissions(place.file, place.mode);
+        const auto name = place.file.filename().string();
+        EXPECT_EQ(FindHelperProgram(program, name.c_str()).has_value(), place.program);
+        EXPECT_EQ(FindHelperModule(program, name.c_str()).has_value(), place.module);
+    }
+}
 
 TEST_F(LauncherRun, LaunchesEveryItemInFileOrder) {
     WriteMarkerScript(apps() / "mark", marker());

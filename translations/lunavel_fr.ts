@@ -187,6 +187,10 @@
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
+    <message>
+        <source>This installation of Lunavel lacks its update check.</source>
+        <translation>Il manque à cette installation de Lunavel sa recherche de mises à jour.</translation>
+    </message>
 </context>
 <context>
     <name>WebSite</name>
