@@ -184,14 +184,19 @@ TEST_F(WaylandHiding, SwayTellsTheLauncherOfTheWindowItWaitsFor) {
     const std::string socket = SwayIpcSocket(home_.runtime());
     ASSERT_FALSE(socket.empty());
     const auto tree = home_.root() / "tree";
-    WriteScript(apps() / "next",
-                "/usr/bin/swaymsg -s '" + socket + "' -t get_tree > '" + tree.string() + "'");
+    const auto unfinished = home_.root() / "tree.part";
+    // Moved into place whole: swaymsg writes the tree in pieces, and the test reads it once it is
+    // there.
+    WriteScript(apps() / "next", "/usr/bin/swaymsg -s '" + socket + "' -t get_tree > '" +
+                                     unfinished.string() + "' && mv '" + unfinished.string() +
+                                     "' '" + tree.string() + "'");
     auto waited = Terminal("waited", false);
     waited.waitForWindow = true;
     RunLauncher(session, {waited, {"next", (apps() / "next").string(), false}});
     const pid_t terminal = RecordedPid("waited");
     ASSERT_TRUE(WaitForFile(tree));
-    EXPECT_NE(ReadFile(tree).find("\"pid\": " + std::to_string(terminal)), std::string::npos);
+    const auto listed = ReadFile(tree);
+    EXPECT_NE(listed.find("\"pid\": " + std::to_string(terminal)), std::string::npos) << listed;
     EXPECT_TRUE(HiderEnded(session));
 }
 
