@@ -171,6 +171,17 @@ std::optional<int> WaitForExitWithin(pid_t child, std::chrono::milliseconds dead
     return std::nullopt;
 }
 
+ProgramOutput FinishProgram(pid_t child, const std::string& name, const std::filesystem::path& out,
+                            const std::filesystem::path& err) {
+    const auto status = WaitForExitWithin(child, kProgramDeadline);
+    ProgramOutput result{status.value_or(-1), ReadFile(out), ReadFile(err)};
+    if (!status) {
+        result.err += name + " did not end within " + std::to_string(kProgramDeadline.count()) +
+                      " s, and was killed\n";
+    }
+    return result;
+}
+
 ProgramOutput RunProgram(const std::vector<std::string>& argv) {
     // Files, not pipes: programs that the run leaves behind keep a pipe open, never a file.
     std::string pattern = (std::filesystem::temp_directory_path() / "lunavel-run-XXXXXX").string();
@@ -178,17 +189,9 @@ ProgramOutput RunProgram(const std::vector<std::string>& argv) {
         throw std::runtime_error("mkdtemp failed");
     }
     const std::filesystem::path folder = pattern;
-    ProgramOutput result;
-    const auto status =
-        WaitForExitWithin(StartProgram(argv, folder / "out", folder / "err"), kProgramDeadline);
-    result.out = ReadFile(folder / "out");
-    result.err = ReadFile(folder / "err");
+    auto result = FinishProgram(StartProgram(argv, folder / "out", folder / "err"), argv.front(),
+                                folder / "out", folder / "err");
     std::filesystem::remove_all(folder);
-    if (!status) {
-        result.err += argv.front() + " did not end within " +
-                      std::to_string(kProgramDeadline.count()) + " s, and was killed\n";
-    }
-    result.status = status.value_or(-1);
     return result;
 }
 

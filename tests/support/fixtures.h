@@ -111,8 +111,13 @@ std::optional<int> WaitForExitWithin(pid_t child, std::chrono::milliseconds dead
 // message box waits for a person) fails its test with a message instead of holding it.
 inline constexpr auto kProgramDeadline = std::chrono::seconds(60);
 
-// Runs a program (no shell) with stdin from /dev/null and collects what it prints; the status is -1
-// and the error output says so when it does not end by kProgramDeadline.
+// Waits for a started program and collects what it wrote into those files; the status is -1 and
+// the error output says so when it does not end by kProgramDeadline, after which it is killed.
+ProgramOutput FinishProgram(pid_t child, const std::string& name, const std::filesystem::path& out,
+                            const std::filesystem::path& err);
+
+// Runs a program (no shell) with stdin from /dev/null and collects what it prints, as
+// FinishProgram does.
 ProgramOutput RunProgram(const std::vector<std::string>& argv);
 
 } // namespace lunavel::test

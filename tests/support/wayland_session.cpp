@@ -3,7 +3,6 @@
 
 #include "file_io.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -25,6 +24,8 @@ constexpr const char* kUserName = "lunavel-test";
 constexpr const char* kSocketName = "wayland-lnv";
 // A compositor under a loaded machine may take a while to start.
 constexpr auto kStartDeadline = 40s;
+// Each round of stopping the session's processes waits this long for them to end.
+constexpr auto kStopGrace = 3s;
 
 // The user the compositors run as: this one unless it is root, else the tests' own system user.
 std::optional<std::pair<uid_t, gid_t>> SessionUser(std::string& whyNot) {
@@ -106,12 +107,12 @@ WaylandSession::~WaylandSession() {
         if (compositor_ > 0) {
             ::kill(-compositor_, round == 0 ? SIGTERM : SIGKILL);
         }
-        if (WaitUntil([this] { return sessionProcesses().empty(); }, 3s)) {
+        if (WaitUntil([this] { return sessionProcesses().empty(); }, kStopGrace)) {
             break;
         }
     }
     if (compositor_ > 0) {
-        ::waitpid(compositor_, nullptr, 0);
+        WaitForExitWithin(compositor_, kStopGrace);
     }
 }
 
@@ -299,11 +300,10 @@ ProgramOutput WaylandSession::run(const std::vector<std::string>& argv) const {
     const auto out = home_.root() / "run.out";
     const auto err = home_.root() / "run.err";
     const pid_t child = spawn(argv, out, err);
-    int status = 0;
-    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    if (child < 0) {
+        return {-1, {}, "cannot fork to run " + argv.front() + "\n"};
     }
-    return {child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out),
-            ReadFile(err)};
+    return FinishProgram(child, argv.front(), out, err);
 }
 
 std::vector<pid_t> WaylandSession::processesNamed(const std::string& name) const {
