@@ -27,19 +27,26 @@ constexpr auto kStartDeadline = 40s;
 // Each round of stopping the session's processes waits this long for them to end.
 constexpr auto kStopGrace = 3s;
 
+bool MakeUser(std::string& whyNot) {
+    const auto made =
+        RunProgram({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home",
+                    "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", kUserName});
+    // Another test program may make the user at the same moment, and this useradd then fails on
+    // the name or on the lock of the user files while the other one finishes.
+    if (made.status == 0 || WaitUntil([] { return ::getpwnam(kUserName) != nullptr; }, 5s)) {
+        return true;
+    }
+    whyNot = "no user other than root to run the compositor as: useradd: " + made.err;
+    return false;
+}
+
 // The user the compositors run as: this one unless it is root, else the tests' own system user.
 std::optional<std::pair<uid_t, gid_t>> SessionUser(std::string& whyNot) {
     if (::geteuid() != 0) {
         return std::pair{::geteuid(), ::getegid()};
     }
-    if (::getpwnam(kUserName) == nullptr) {
-        const auto made =
-            RunProgram({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home",
-                        "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", kUserName});
-        if (made.status != 0) {
-            whyNot = "no user other than root to run the compositor as: useradd: " + made.err;
-            return std::nullopt;
-        }
+    if (::getpwnam(kUserName) == nullptr && !MakeUser(whyNot)) {
+        return std::nullopt;
     }
     const passwd* user = ::getpwnam(kUserName);
     if (user == nullptr) {
