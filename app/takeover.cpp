@@ -140,8 +140,8 @@ void GiveBackWithoutList(QWidget* parent) {
 
 namespace {
 
-// Only the rows whose mark changes are touched: each change redraws and re-sorts nothing, but is
-// still a signal through the whole view, and a long list has few marks.
+// Only a row whose mark changes is touched: every change to a row is a signal through the whole
+// view, and a long list has few marks.
 void SetMark(QTreeWidgetItem& row, bool started) {
     if (started == !row.toolTip(kTypeColumn).isEmpty()) {
         return;

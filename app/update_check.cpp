@@ -43,10 +43,6 @@ int CompareNumbers(QStringView left, QStringView right) {
     return left.compare(right);
 }
 
-Error<> Failed(const QString& reason) {
-    return Failure(reason.toStdString());
-}
-
 // The request's module, beside the program or among its helpers, loaded at the first check and
 // kept: Qt Network, once loaded, cannot be unloaded safely. Null when it is not installed.
 FetchVersionText LoadFetchModule() {
@@ -137,7 +133,7 @@ std::optional<VersionOrder> ComparePublishedVersion(QStringView published, QStri
 Result<QString> FetchPublishedVersion(const UpdateServer& server) {
     const FetchVersionText fetch = LoadFetchModule();
     if (fetch == nullptr) {
-        return Failed(ModuleMissingText());
+        return UpdateFailure(ModuleMissingText());
     }
     return fetch(VersionFileUrl(server.base), server.timeout);
 }

@@ -28,10 +28,6 @@ public:
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
-Error<> Failed(const QString& reason) {
-    return Failure(reason.toStdString());
-}
-
 // Why a finished reply gave no version text, or nothing when it gave one.
 std::optional<QString> ReplyFailure(const QNetworkReply& reply) {
     switch (reply.error()) {
@@ -93,10 +89,10 @@ Result<QString> Fetch(const QUrl& url, std::chrono::milliseconds timeout) {
         readBody();
     }
     if (refused) {
-        return Failed(*refused);
+        return UpdateFailure(*refused);
     }
     if (const std::optional<QString> failure = ReplyFailure(*reply)) {
-        return Failed(*failure);
+        return UpdateFailure(*failure);
     }
     return QString::fromUtf8(body).trimmed();
 }

@@ -26,6 +26,11 @@ class UpdateTexts {
     Q_DECLARE_TR_FUNCTIONS(UpdateCheck)
 };
 
+// A failed check, with the reason a person reads.
+inline Error<> UpdateFailure(const QString& reason) {
+    return Failure(reason.toStdString());
+}
+
 inline QString NotAVersionText() {
     return UpdateTexts::tr("The update server's answer is not a version number.");
 }
