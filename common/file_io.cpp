@@ -135,7 +135,10 @@ Result<std::string, ReadFault> ReadWholeFile(const std::filesystem::path& path,
         return tooLarge();
     }
     // One byte more than fstat says, so that a file that grew meanwhile is read to its end too.
-    std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    // Files under /proc say 0: room for a page then, rather than doubling from one byte.
+    const auto firstRead = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1
+                                            : std::min<std::size_t>(maxBytes + 1, 4096);
+    std::string text(firstRead, '\0');
     std::size_t filled = 0;
     while (true) {
         if (filled == text.size()) {

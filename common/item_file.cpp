@@ -12,13 +12,21 @@
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
-#include <sstream>
 
 namespace lunavel {
 namespace {
 
 // XML's white space.
 constexpr std::string_view kWhitespace = " \t\r\n";
+
+// Gathers a saved document into a string. Not a string stream: that would bring the stream and
+// locale machinery of the C++ library into the launcher, which reads this file at every login.
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, std::size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+};
 
 // Line and column help a person find the fault in an editor.
 Error<ItemFileFault> Malformed(std::string_view description, std::size_t offset,
@@ -350,9 +358,9 @@ std::string SerializeItemDocument(const std::vector<ItemRecord>& records) {
             app.append_attribute("wait") = "True";
         }
     }
-    std::ostringstream out;
+    StringWriter out;
     document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    return std::move(out.text);
 }
 
 std::optional<ItemFileVersion> CurrentItemFileVersion() {

@@ -9,10 +9,9 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <iomanip>
 #include <pugixml.hpp>
-#include <sstream>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -25,17 +24,18 @@ bool IsXmlChar(std::uint32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Through snprintf rather than a string stream, which would bring the C++ library's stream and
+// locale machinery into the launcher.
 std::string CodePointText(std::uint32_t c) {
-    std::ostringstream out;
-    out << "U+" << std::uppercase << std::hex << std::setw(4) << std::setfill('0') << c;
-    return out.str();
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
 }
 
 std::string ByteText(unsigned char byte) {
-    std::ostringstream out;
-    out << "0x" << std::uppercase << std::hex << std::setw(2) << std::setfill('0')
-        << static_cast<unsigned>(byte);
-    return out.str();
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+    return text;
 }
 
 // The length of the character at `at` when it is UTF-8 of a character that XML can hold, else 0.

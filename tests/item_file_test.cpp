@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "file_io.h"
 #include "item_file.h"
 #include "support/fixtures.h"
 #include "text.h"
@@ -624,6 +625,26 @@ TEST(ItemFile, OutcomesOfReading) {
     const auto tooLarge = Read();
     EXPECT_EQ(tooLarge.kind, Kind::Unreadable);
     EXPECT_NE(tooLarge.error.find("larger"), std::string::npos) << tooLarge.error;
+}
+
+// Files under /proc say they are empty: they are read whole all the same, and the limit holds.
+TEST(ReadWholeFile, FilesThatSayTheyAreEmptyAreReadWholeWithinTheLimit) {
+    const auto status = ReadWholeFile("/proc/self/status", 1 << 20);
+    ASSERT_TRUE(status) << status.error().detail;
+    EXPECT_EQ(status->rfind("Name:", 0), 0u) << *status;
+    EXPECT_NE(status->find("voluntary_ctxt_switches:"), std::string::npos) << *status;
+
+    // Past the first read's room.
+    const auto maps = ReadWholeFile("/proc/self/maps", 1 << 20);
+    ASSERT_TRUE(maps) << maps.error().detail;
+    EXPECT_GT(maps->size(), 4096u);
+    EXPECT_NE(maps->find("[stack]"), std::string::npos);
+    EXPECT_EQ(maps->back(), '\n');
+
+    const auto bounded = ReadWholeFile("/proc/self/status", 16);
+    ASSERT_FALSE(bounded);
+    EXPECT_NE(bounded.error().detail.find("larger than 16 bytes"), std::string::npos)
+        << bounded.error().detail;
 }
 
 // A save asks first when another program changed the file since it was read: what the file holds
