@@ -634,12 +634,12 @@ TEST(ReadWholeFile, FilesThatSayTheyAreEmptyAreReadWholeWithinTheLimit) {
     EXPECT_EQ(status->rfind("Name:", 0), 0u) << *status;
     EXPECT_NE(status->find("voluntary_ctxt_switches:"), std::string::npos) << *status;
 
-    // Past the first read's room.
-    const auto maps = ReadWholeFile("/proc/self/maps", 1 << 20);
-    ASSERT_TRUE(maps) << maps.error().detail;
-    EXPECT_GT(maps->size(), 4096u);
-    EXPECT_NE(maps->find("[stack]"), std::string::npos);
-    EXPECT_EQ(maps->back(), '\n');
+    // Past the first read's room: about a kilobyte for each of the process's many mappings.
+    const auto mappings = ReadWholeFile("/proc/self/smaps", 1 << 22);
+    ASSERT_TRUE(mappings) << mappings.error().detail;
+    EXPECT_GT(mappings->size(), 4096u);
+    EXPECT_NE(mappings->find("[stack]"), std::string::npos);
+    EXPECT_EQ(mappings->back(), '\n');
 
     const auto bounded = ReadWholeFile("/proc/self/status", 16);
     ASSERT_FALSE(bounded);
