@@ -36,7 +36,6 @@ TEST(LauncherMessage, TheNextItemWaitsUntilThePersonDismissesTheBox) {
     TempHome home;
     XSession session;
     home.setEnv("DISPLAY", session.display());
-    home.setEnv("QT_QPA_PLATFORM", std::nullopt);
     const auto marker = home.root() / "marker";
     WriteMarkerScript(home.root() / "after", marker);
     // Markup in a path is shown as it is: read as markup, the picture would open the FIFO and

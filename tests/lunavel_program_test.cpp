@@ -281,8 +281,6 @@ class LunavelProgram : public ::testing::Test {
 protected:
     LunavelProgram() {
         home_.setEnv("DISPLAY", session_.display());
-        home_.setEnv("QT_QPA_PLATFORM", std::nullopt);
-        home_.setEnv("SESSION_MANAGER", std::nullopt);
         home_.setEnv("LC_ALL", std::nullopt);
         home_.setEnv("LC_MESSAGES", std::nullopt);
     }
@@ -377,9 +375,6 @@ struct CommandLineCase {
 // Options are answered, and a start without a display said so, before any window or display.
 TEST(LunavelCommandLine, AnswersWithoutADisplayOrAWindow) {
     TempHome home;
-    home.setEnv("DISPLAY", std::nullopt);
-    home.setEnv("WAYLAND_DISPLAY", std::nullopt);
-    home.setEnv("QT_QPA_PLATFORM", std::nullopt);
     const std::vector<CommandLineCase> cases{
         {{"--help"}, 0, "Usage: lunavel [options]", ""},
         {{"-h"}, 0, "--quit-after-show", ""},

@@ -101,7 +101,6 @@ protected:
                               "LNVLauncher.desktop",
                           LUNAVEL_LNVLAUNCHER);
         home_.setEnv("DISPLAY", session_.display());
-        home_.setEnv("QT_QPA_PLATFORM", std::nullopt);
         home_.setEnv("LC_ALL", std::nullopt);
         home_.setEnv("LANG", "fr_FR.UTF-8");
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main of the GUI tests: one application object for every test, on the offscreen platform
-// unless the caller chose another (a display, to watch the windows).
+// The main of the GUI tests: one application object for every test, on the offscreen platform, in
+// folders of its own.
 #include "app.h"
+#include "support/fixtures.h"
 #include "support/interface_language.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,15 @@ class FrenchAtEachStart : public ::testing::EmptyTestEventListener {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     ::testing::InitGoogleTest(&argc, argv);
+    // The build lists the tests: no application, which would make Qt's runtime folder in /tmp.
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    // Away from the session of whoever runs the tests, from the start: its display, bus and
+    // runtime folder.
+    lunavel::test::TempHome home;
+    home.setEnv("QT_QPA_PLATFORM", "offscreen");
     lunavel::App app(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FrenchAtEachStart);
     return RUN_ALL_TESTS();

@@ -17,6 +17,42 @@
 extern char** environ;
 
 namespace lunavel::test {
+namespace {
+
+// What leads a program to the session of the person running the tests: their buses, user
+// manager, displays, compositor, session manager and desktop. A test reaches only what it starts.
+constexpr const char* kSessionVariables[] = {
+    "DBUS_SESSION_BUS_ADDRESS",
+    "DBUS_STARTER_ADDRESS",
+    "DBUS_STARTER_BUS_TYPE",
+    "AT_SPI_BUS_ADDRESS",
+    "DISPLAY",
+    "XAUTHORITY",
+    "WAYLAND_DISPLAY",
+    "WAYLAND_SOCKET",
+    "SWAYSOCK",
+    "I3SOCK",
+    "SESSION_MANAGER",
+    "XDG_CURRENT_DESKTOP",
+    "XDG_SESSION_DESKTOP",
+    "XDG_SESSION_TYPE",
+    "DESKTOP_SESSION",
+    "GNOME_SETUP_DISPLAY",
+    "KDE_FULL_SESSION",
+    "KDE_SESSION_VERSION",
+    "XDG_ACTIVATION_TOKEN",
+    "DESKTOP_STARTUP_ID",
+    "NOTIFY_SOCKET",
+    // The person's Qt settings would choose another platform or style for the programs run.
+    "QT_QPA_PLATFORM",
+    "QT_QPA_PLATFORMTHEME",
+    "QT_STYLE_OVERRIDE",
+    "QT_SCALE_FACTOR",
+    "QT_SCREEN_SCALE_FACTORS",
+    "QT_IM_MODULE",
+};
+
+} // namespace
 
 TempHome::TempHome() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lunavel-test-XXXXXX").string();
@@ -33,11 +69,14 @@ TempHome::TempHome() {
     setEnv("XDG_DATA_HOME", std::nullopt);
     setEnv("XDG_CONFIG_DIRS", (root_ / "etc-xdg").string());
     setEnv("XDG_DATA_DIRS", (root_ / "usr-share").string());
-    setEnv("XDG_CURRENT_DESKTOP", std::nullopt);
-    setEnv("DISPLAY", std::nullopt);
-    setEnv("WAYLAND_DISPLAY", std::nullopt);
+    setEnv("XDG_CACHE_HOME", std::nullopt);
+    setEnv("XDG_STATE_HOME", std::nullopt);
+    for (const char* name : kSessionVariables) {
+        setEnv(name, std::nullopt);
+    }
     setEnv("TERMINAL", std::nullopt);
     // English, whatever the locale of the person running the tests; a test sets LANG for French.
+    setEnv("LANGUAGE", std::nullopt);
     setEnv("LC_ALL", std::nullopt);
     setEnv("LC_MESSAGES", std::nullopt);
     setEnv("LANG", "C.UTF-8");
