@@ -84,12 +84,17 @@ std::optional<std::string> UserManager::Unavailable() {
     }
     for (const char* needed : {kSystemd, kUnshare, kSystemctl, kBusSocketUnit}) {
         if (!std::filesystem::exists(needed)) {
-            return std::string(needed) + " is missing; scripts/setup installs systemd and "
+            return std::string(needed) + " is missing; scripts/setup --tests installs systemd and "
                                          "dbus-user-session";
         }
     }
     if (CgroupHierarchies().empty()) {
         return "no cgroup hierarchy that systemd can use is mounted";
+    }
+    // The manager's own /run/systemd is mounted there, in a namespace of its own.
+    if (!std::filesystem::is_directory("/run/systemd")) {
+        return "there is no /run/systemd: systemd is not this system's init (a container or a "
+               "chroot), so no user manager can run";
     }
     return std::nullopt;
 }
@@ -118,13 +123,26 @@ void UserManager::Start(const TempHome& home) {
         argv.push_back((hierarchy / name / leaf).string());
     }
     manager_ = StartProgram(argv, home.root() / "manager.out", home.root() / "manager.err");
+    // Only this manager's own socket says that it is up: systemctl would ask any manager that
+    // answers on the session bus.
+    const auto socket = home.runtime() / "systemd/private";
+    int status = 0;
+    bool ended = false;
     const bool ready = WaitUntil(
-        [] {
-            return Systemctl({"is-active", "default.target"}).out == "active\n";
+        [&] {
+            if (::waitpid(manager_, &status, WNOHANG) == manager_) {
+                ended = true;
+                manager_ = -1;
+                return true;
+            }
+            return std::filesystem::exists(socket) &&
+                   Systemctl({"is-active", "default.target"}).out == "active\n";
         },
         std::chrono::seconds(30));
-    if (!ready) {
-        failure_ = "the user manager did not start: " + ReadFile(home.root() / "manager.err");
+    if (!ready || ended) {
+        failure_ = std::string(ended ? "the user manager ended as it started: "
+                                     : "the user manager did not start: ") +
+                   ReadFile(home.root() / "manager.err");
     }
 }
 
