@@ -2,9 +2,13 @@
 #include "wayland_session.h"
 
 #include "file_io.h"
+#include "system_services.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sstream>
@@ -92,6 +96,36 @@ bool HoldsEntry(const std::filesystem::path& environ, const std::string& entry) 
     return false;
 }
 
+// The folder on the way to `path` that the user may not enter, by its mode, for the message.
+std::filesystem::path ClosedFolder(const std::filesystem::path& path, uid_t uid, gid_t gid) {
+    std::filesystem::path folder;
+    for (const auto& part : path.parent_path()) {
+        folder /= part;
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) != 0) {
+            return folder;
+        }
+        const auto bit = status.st_uid == uid ? S_IXUSR : status.st_gid == gid ? S_IXGRP : S_IXOTH;
+        if ((status.st_mode & bit) == 0) {
+            return folder;
+        }
+    }
+    return path;
+}
+
+// X servers put their sockets there and need it made by root, as the system makes it at boot
+// and as an X server run as root does: a compositor's Xwayland, run as the test user, cannot.
+std::optional<std::string> X11SocketFolderMissing() {
+    constexpr const char* kFolder = "/tmp/.X11-unix";
+    if (std::filesystem::is_directory(kFolder)) {
+        return std::nullopt;
+    }
+    if (::geteuid() == 0 && ::mkdir(kFolder, 01777) == 0 && ::chmod(kFolder, 01777) == 0) {
+        return std::nullopt;
+    }
+    return std::string(kFolder) + " is missing and cannot be made here (root makes it, mode 1777)";
+}
+
 } // namespace
 
 WaylandSession::WaylandSession(Compositor compositor, const TempHome& home) : home_(home) {
@@ -121,6 +155,25 @@ WaylandSession::~WaylandSession() {
     if (compositor_ > 0) {
         WaitForExitWithin(compositor_, kStopGrace);
     }
+    removeX11Leftovers();
+}
+
+void WaylandSession::removeX11Leftovers() const {
+    // A killed Xwayland leaves its lock and socket, which would hold its display number.
+    if (!x11Display_.starts_with(':')) {
+        return;
+    }
+    const auto number = x11Display_.substr(1);
+    const auto lock = "/tmp/.X" + number + "-lock";
+    struct stat status {};
+    // The lock names the server that holds the number: another session's may hold it by now.
+    const long holder = std::atol(ReadFile(lock).c_str());
+    if (::lstat(lock.c_str(), &status) != 0 || status.st_uid != uid_ || holder <= 0 ||
+        ::kill(static_cast<pid_t>(holder), 0) == 0 || errno != ESRCH) {
+        return;
+    }
+    ::unlink(("/tmp/.X11-unix/X" + number).c_str());
+    ::unlink(lock.c_str());
 }
 
 void WaylandSession::Grant(const TempHome& home, const std::filesystem::path& program) {
@@ -134,7 +187,11 @@ void WaylandSession::Grant(const TempHome& home, const std::filesystem::path& pr
 bool WaylandSession::start(Compositor compositor) {
     const auto command = compositorCommand(compositor);
     if (const auto missing = Installed({command.front(), "/usr/bin/weston-terminal"})) {
-        unavailable_ = *missing + " is not installed (scripts/setup installs it)";
+        unavailable_ = *missing + " is not installed (scripts/setup --tests installs it)";
+        return false;
+    }
+    if (const auto missing = X11SocketFolderMissing(); missing && compositor != Compositor::Sway) {
+        unavailable_ = *missing;
         return false;
     }
     prepareHome(compositor);
@@ -302,7 +359,30 @@ pid_t WaylandSession::spawn(const std::vector<std::string>& argv, const std::fil
     ::_exit(127);
 }
 
+std::optional<std::string> WaylandSession::unreachable(const std::filesystem::path& program) const {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool may = (::geteuid() != 0 || (::setgroups(0, nullptr) == 0 &&
+                                               ::setgid(gid_) == 0 && ::setuid(uid_) == 0)) &&
+                         ::access(program.c_str(), X_OK) == 0;
+        ::_exit(may ? 0 : 1);
+    }
+    if (child < 0 || WaitForExit(child) == 0) {
+        return std::nullopt;
+    }
+    const passwd* user = ::getpwuid(uid_);
+    const std::string name = user != nullptr ? user->pw_name : std::to_string(uid_);
+    return name + ", the user this session runs as, cannot run " + program.string() + ": " +
+           ClosedFolder(program, uid_, gid_).string() +
+           " is closed to it. Put the source tree or its build folder where other users may "
+           "enter (not under /root, which is mode 0700).";
+}
+
 ProgramOutput WaylandSession::run(const std::vector<std::string>& argv) const {
+    if (const auto why = unreachable(argv.front())) {
+        ADD_FAILURE() << *why;
+        return {127, {}, *why + "\n"};
+    }
     handOver();
     const auto out = home_.root() / "run.out";
     const auto err = home_.root() / "run.err";

@@ -35,7 +35,8 @@ public:
 
     // The processes of the session whose command name (15 characters at most) is that.
     std::vector<pid_t> processesNamed(const std::string& name) const;
-    // Runs a program as the session's user in the session and waits for it.
+    // Runs a program as the session's user in the session and waits for it. A program that the
+    // user cannot reach fails the test, saying which folder keeps it out.
     ProgramOutput run(const std::vector<std::string>& argv) const;
     // Grants the program KWin's window management, as the installed hider's desktop entry does;
     // before the session starts, for KWin reads the grants then.
@@ -50,7 +51,10 @@ private:
     pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& out,
                 const std::filesystem::path& err) const;
     std::vector<std::string> environment() const;
+    // Why the session's user cannot run the program, if it cannot.
+    std::optional<std::string> unreachable(const std::filesystem::path& program) const;
     void handOver() const;
+    void removeX11Leftovers() const;
     // Every process that the session's user runs in this runtime folder.
     std::vector<pid_t> sessionProcesses() const;
 
