@@ -778,7 +778,7 @@ TEST_F(Editing, QuittingWithUnsavedEditsAsksToSaveThem) {
                              (way == Way::CtrlQ ? " Ctrl+Q " : " close ") + button.toStdString());
                 delete &Window1::Instance();
                 StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n", language.locale);
-                QApplication::setActiveWindow(&Window1::Instance());
+                Window1::Instance().activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&Window1::Instance()));
                 QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, HideBoxCentre(0));
 
@@ -978,7 +978,7 @@ TEST_F(Editing, AQuitWhoseSaveFailsKeepsTheProgramOpenWithItsEdits) {
 TEST_F(Editing, SpaceTogglesTheOnBoxAndShiftSpaceTheHideBoxOfTheCurrentRow) {
     StartWith("<app appname=\"A\" path=\"/apps/A.desktop\" />\n"
               "<app appname=\"B\" path=\"/apps/B.desktop\" />\n");
-    QApplication::setActiveWindow(&Window1::Instance());
+    Window1::Instance().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Window1::Instance()));
     List().setFocus(Qt::ActiveWindowFocusReason);
     // Nothing looks chosen before the person moves in the list.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the windows that KWin lists, one a line: the pid, 1 when minimised else 0, the app_id.
 // The tests' eyes on a Wayland session; KWin answers it only when a desktop entry grants it.
-#include "plasma-window-management-client-protocol.h"
+#include "plasma_listeners.h"
 #include "wayland_connection.h"
 
 #include <cstdio>
@@ -18,8 +18,6 @@ struct Window {
 
 std::map<org_kde_plasma_window*, Window> windows;
 
-template <typename... Args> void Ignore(void* /*data*/, Args... /*args*/) {}
-
 void AppId(void* /*data*/, org_kde_plasma_window* window, const char* appId) {
     windows[window].appId = appId;
 }
@@ -30,25 +28,14 @@ void Pid(void* /*data*/, org_kde_plasma_window* window, std::uint32_t pid) {
     windows[window].pid = pid;
 }
 
-constexpr org_kde_plasma_window_listener kWindowListener{
-    Ignore<org_kde_plasma_window*, const char*>,
-    AppId,
-    State,
-    Ignore<org_kde_plasma_window*, std::int32_t>,
-    Ignore<org_kde_plasma_window*, const char*>,
-    Ignore<org_kde_plasma_window*>,
-    Ignore<org_kde_plasma_window*>,
-    Ignore<org_kde_plasma_window*, org_kde_plasma_window*>,
-    Ignore<org_kde_plasma_window*, std::int32_t, std::int32_t, std::uint32_t, std::uint32_t>,
-    Ignore<org_kde_plasma_window*>,
-    Pid,
-    Ignore<org_kde_plasma_window*, const char*>,
-    Ignore<org_kde_plasma_window*, const char*>,
-    Ignore<org_kde_plasma_window*, const char*, const char*>,
-    Ignore<org_kde_plasma_window*, const char*>,
-    Ignore<org_kde_plasma_window*, const char*>,
-    Ignore<org_kde_plasma_window*, const char*>,
-};
+constexpr org_kde_plasma_window_listener WindowListener() {
+    auto listener = lunavel::IgnoringWindowListener();
+    listener.app_id_changed = AppId;
+    listener.state_changed = State;
+    listener.pid_changed = Pid;
+    return listener;
+}
+constexpr org_kde_plasma_window_listener kWindowListener = WindowListener();
 
 void WindowByUuid(void* /*data*/, org_kde_plasma_window_management* manager, std::uint32_t /*id*/,
                   const char* uuid) {
@@ -57,13 +44,12 @@ void WindowByUuid(void* /*data*/, org_kde_plasma_window_management* manager, std
     org_kde_plasma_window_add_listener(window, &kWindowListener, nullptr);
 }
 
-constexpr org_kde_plasma_window_management_listener kManagerListener{
-    Ignore<org_kde_plasma_window_management*, std::uint32_t>,
-    Ignore<org_kde_plasma_window_management*, std::uint32_t>,
-    Ignore<org_kde_plasma_window_management*, wl_array*>,
-    Ignore<org_kde_plasma_window_management*, const char*>,
-    WindowByUuid,
-};
+constexpr org_kde_plasma_window_management_listener ManagerListener() {
+    auto listener = lunavel::IgnoringManagerListener();
+    listener.window_with_uuid = WindowByUuid;
+    return listener;
+}
+constexpr org_kde_plasma_window_management_listener kManagerListener = ManagerListener();
 
 } // namespace
 
@@ -75,7 +61,8 @@ int main() {
         return 1;
     }
     auto* manager = static_cast<org_kde_plasma_window_management*>(wl_registry_bind(
-        connection->registry(), offered->name, &org_kde_plasma_window_management_interface, 16));
+        connection->registry(), offered->name, &org_kde_plasma_window_management_interface,
+        lunavel::kPlasmaNewestVersion));
     org_kde_plasma_window_management_add_listener(manager, &kManagerListener, nullptr);
     if (!connection->roundtrip() || !connection->roundtrip()) {
         return 1;

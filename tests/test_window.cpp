@@ -13,6 +13,7 @@
 //                   it again as toolkits do when a program presents its window after showing it;
 //      "after-MS"   maps the windows itself MS milliseconds after its start, as a program that
 //                   takes a while to load.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plasma_windows.h"
 
-#include "plasma-window-management-client-protocol.h"
+#include "plasma_listeners.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,13 +9,10 @@
 namespace lunavel {
 namespace {
 
-// The version whose events the listeners below handle; 4 brought initial_state and destroy.
-constexpr std::uint32_t kNewestVersion = 16;
+// The oldest version that the hider can use: 4 brought initial_state and destroy.
 constexpr std::uint32_t kOldestVersion = 4;
 // Since this version a window is announced by uuid, and its numeric id is not to be used.
 constexpr std::uint32_t kUuidVersion = 13;
-
-template <typename... Args> void Ignore(void* /*data*/, Args... /*args*/) {}
 
 PlasmaWindows::Window& WindowOf(void* data) {
     return *static_cast<PlasmaWindows::Window*>(data);
@@ -40,26 +37,15 @@ void Unmapped(void* data, org_kde_plasma_window* /*handle*/) {
     window.owner->windowGone(window);
 }
 
-constexpr org_kde_plasma_window_listener kWindowListener{
-    Ignore<org_kde_plasma_window*, const char*>, // title_changed
-    Ignore<org_kde_plasma_window*, const char*>, // app_id_changed
-    StateChanged,
-    Ignore<org_kde_plasma_window*, std::int32_t>, // virtual_desktop_changed
-    Ignore<org_kde_plasma_window*, const char*>,  // themed_icon_name_changed
-    Unmapped,
-    InitialState,
-    Ignore<org_kde_plasma_window*, org_kde_plasma_window*>, // parent_window
-    Ignore<org_kde_plasma_window*, std::int32_t, std::int32_t, std::uint32_t,
-           std::uint32_t>,          // geometry
-    Ignore<org_kde_plasma_window*>, // icon_changed
-    PidChanged,
-    Ignore<org_kde_plasma_window*, const char*>,              // virtual_desktop_entered
-    Ignore<org_kde_plasma_window*, const char*>,              // virtual_desktop_left
-    Ignore<org_kde_plasma_window*, const char*, const char*>, // application_menu
-    Ignore<org_kde_plasma_window*, const char*>,              // activity_entered
-    Ignore<org_kde_plasma_window*, const char*>,              // activity_left
-    Ignore<org_kde_plasma_window*, const char*>,              // resource_name_changed
-};
+constexpr org_kde_plasma_window_listener WindowListener() {
+    auto listener = IgnoringWindowListener();
+    listener.state_changed = StateChanged;
+    listener.unmapped = Unmapped;
+    listener.initial_state = InitialState;
+    listener.pid_changed = PidChanged;
+    return listener;
+}
+constexpr org_kde_plasma_window_listener kWindowListener = WindowListener();
 
 PlasmaWindows& ManagerOf(void* data) {
     return *static_cast<PlasmaWindows*>(data);
@@ -77,13 +63,13 @@ void WindowByUuid(void* data, org_kde_plasma_window_management* manager, std::ui
     ManagerOf(data).add(org_kde_plasma_window_management_get_window_by_uuid(manager, uuid));
 }
 
-constexpr org_kde_plasma_window_management_listener kManagerListener{
-    Ignore<org_kde_plasma_window_management*, std::uint32_t>, // show_desktop_changed
-    WindowById,
-    Ignore<org_kde_plasma_window_management*, wl_array*>,   // stacking_order_changed
-    Ignore<org_kde_plasma_window_management*, const char*>, // stacking_order_uuid_changed
-    WindowByUuid,
-};
+constexpr org_kde_plasma_window_management_listener ManagerListener() {
+    auto listener = IgnoringManagerListener();
+    listener.window = WindowById;
+    listener.window_with_uuid = WindowByUuid;
+    return listener;
+}
+constexpr org_kde_plasma_window_management_listener kManagerListener = ManagerListener();
 
 } // namespace
 
@@ -92,7 +78,7 @@ std::unique_ptr<PlasmaWindows> PlasmaWindows::Bind(std::unique_ptr<WaylandConnec
     if (!offered || offered->version < kOldestVersion) {
         return nullptr;
     }
-    const auto version = std::min(offered->version, kNewestVersion);
+    const auto version = std::min(offered->version, kPlasmaNewestVersion);
     auto* manager = static_cast<org_kde_plasma_window_management*>(
         wl_registry_bind(connection->registry(), offered->name,
                          &org_kde_plasma_window_management_interface, version));
