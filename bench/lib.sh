@@ -25,7 +25,7 @@ install_missing() {
 build_for_bench() {
     local build=$1
     shift
-    scripts/setup
+    scripts/setup --tests
     install_missing
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUNAVEL_BUILD_TESTS=OFF \
         -DLUNAVEL_BENCH=ON >/dev/null

@@ -7,12 +7,12 @@ set -euo pipefail
 lunavel=$1
 tests=$2
 if ! /usr/bin/python3 -c "import pyatspi" 2>/dev/null; then
-    echo "SKIPPED: python3-pyatspi is missing (scripts/setup installs it)"
+    echo "SKIPPED: python3-pyatspi is missing (scripts/setup --tests installs it)"
     exit 77
 fi
 for tool in dbus-run-session dbus-send Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is missing (scripts/setup installs it)"
+        echo "SKIPPED: $tool is missing (scripts/setup --tests installs it)"
         exit 77
     fi
 done

@@ -11,7 +11,7 @@ out=$2
 version=$3
 
 if ! command -v dpkg-buildpackage >/dev/null; then
-    echo "SKIPPED: dpkg-buildpackage (package dpkg-dev) is missing; scripts/setup installs it."
+    echo "SKIPPED: dpkg-buildpackage (package dpkg-dev) is missing; scripts/setup --tests installs it."
     exit 77
 fi
 

@@ -20,7 +20,7 @@ constexpr const char* kXterm = "/usr/bin/xterm";
 // entry's command on a terminal, with its arguments as they were.
 TEST(RealTerminal, RunsATerminalEntrysCommandOnATerminal) {
     if (!std::filesystem::exists(kXterm)) {
-        GTEST_SKIP() << "xterm is not installed; scripts/setup installs it";
+        GTEST_SKIP() << "xterm is not installed; scripts/setup --tests installs it";
     }
     TempHome home;
     XSession session(XSession::WindowManager::None);

@@ -10,7 +10,8 @@
 namespace lunavel::test {
 
 // The shared library's text language and the system's reasons (LC_MESSAGES) in one language
-// until the object dies; French reasons need the fr_FR.UTF-8 locale compiled (scripts/setup).
+// until the object dies; French reasons need the fr_FR.UTF-8 locale compiled (scripts/setup
+// --tests).
 class ScopedTextLanguage {
 public:
     explicit ScopedTextLanguage(TextLanguage language);
@@ -29,7 +30,7 @@ private:
 
 inline constexpr const char* kFrenchLocale = "fr_FR.UTF-8";
 inline constexpr const char* kNoFrenchLocale =
-    "the fr_FR.UTF-8 locale is not compiled here; scripts/setup compiles it";
+    "the fr_FR.UTF-8 locale is not compiled here; scripts/setup --tests compiles it";
 
 bool FrenchLocaleCompiled();
 
