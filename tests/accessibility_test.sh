@@ -23,6 +23,9 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+# Away from the session of whoever runs the test: its own bus, display and accessibility bus.
+unset WAYLAND_DISPLAY WAYLAND_SOCKET XAUTHORITY AT_SPI_BUS_ADDRESS SESSION_MANAGER QT_QPA_PLATFORM \
+    XDG_SESSION_TYPE XDG_CURRENT_DESKTOP LANGUAGE
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_HOME=$scratch/home/data
 # The accessibility bus reads its settings from the system data folders.
 export XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_DIRS=$scratch/etc

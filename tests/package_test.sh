@@ -154,6 +154,9 @@ done
 # --- The installed programs start, and the launcher finds its helpers in /usr/libexec -------
 home=$work/home
 mkdir -p "$home/.config"
+# A runtime folder of the test's own, where lunavel and Qt put their sockets and files.
+runtime=$work/runtime
+mkdir -m 0700 "$runtime"
 cat >"$home/.config/lunavel.xql" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <apps>
@@ -161,7 +164,7 @@ cat >"$home/.config/lunavel.xql" <<EOF
   <app appname="Gone" path="$work/gone.AppImage" masked="False" />
 </apps>
 EOF
-env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
+env -i HOME="$home" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
     "$root/usr/bin/lunavel" --quit-after-show || fail "the packaged lunavel does not start"
 
 # The helpers are replaced by scripts that record that the launcher started them.
@@ -171,7 +174,8 @@ for helper in lnvlauncher-hider lnvlauncher-message; do
     chmod 0755 "$root/usr/libexec/lunavel/$helper"
 done
 # A display is named but none is reached: the launcher only has to start the helpers.
-env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY=:97 "$root/usr/bin/lnvlauncher" ||
+env -i HOME="$home" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin DISPLAY=:97 \
+    "$root/usr/bin/lnvlauncher" ||
     fail "the packaged lnvlauncher failed"
 for _ in $(seq 100); do
     [ -e "$work/lnvlauncher-hider.ran" ] && break
