@@ -69,6 +69,48 @@ void Finish(QWidget* parent) {
     }
 }
 
+// The launcher that the setup's own step registers; the takeover stays as it is.
+void RegisterAgain(QWidget* parent) {
+    if (const auto registered = RegisterLauncher(); !registered) {
+        ShowPlainMessage(parent, TakeoverTexts::tr("Lunavel's launcher could not be registered."),
+                         QString::fromStdString(registered.error().detail));
+    }
+}
+
+void AskToFinishOrGiveBack(QWidget* parent) {
+    const int answer = Ask(
+        parent, TakeoverTexts::tr("Lunavel's setup was not finished."),
+        TakeoverTexts::tr("Finish it so that Lunavel opens your list at every login, or give your "
+                          "startup applications back to the desktop so that it opens them as "
+                          "before."),
+        {TakeoverTexts::tr("Finish the setup"), TakeoverTexts::tr("Give back to the desktop"),
+         TakeoverTexts::tr("Later")});
+    if (answer == 0) {
+        Finish(parent);
+    } else if (answer == 1) {
+        GiveBack(parent);
+    }
+}
+
+// The takeover is done, but nothing would start the list at login: the launcher's entry was
+// removed or edited, or names a program that a package's removal took away. Later changes
+// nothing, so that the next start asks again.
+void AskToGiveBackOrRegisterAgain(QWidget* parent) {
+    const int answer =
+        Ask(parent,
+            TakeoverTexts::tr("Your desktop's startup applications are still turned off, and the "
+                              "launcher that replaced them is not registered."),
+            TakeoverTexts::tr("At the next login none of them would open. Give them back to the "
+                              "desktop now, or register Lunavel's launcher again."),
+            {TakeoverTexts::tr("Give back now"), TakeoverTexts::tr("Register the launcher again"),
+             TakeoverTexts::tr("Later")});
+    if (answer == 0) {
+        GiveBack(parent);
+    } else if (answer == 1) {
+        RegisterAgain(parent);
+    }
+}
+
 } // namespace
 
 LoginItemsResult<> RegisterLauncher() {
@@ -90,34 +132,16 @@ QString FinishTakeover() {
 }
 
 void CheckTakeoverAtStart(QWidget* parent) {
-    const TakeoverState state = CheckTakeover();
-    if (state != TakeoverState::Unfinished && state != TakeoverState::LauncherMissing) {
-        return;
-    }
-    const bool unfinished = state == TakeoverState::Unfinished;
-    const QString text =
-        unfinished
-            ? TakeoverTexts::tr("Lunavel's setup was not finished.")
-            : TakeoverTexts::tr("Lunavel's launcher is no longer among your session's startup "
-                                "applications.");
-    const QString explanation =
-        unfinished
-            ? TakeoverTexts::tr(
-                  "Finish it so that Lunavel opens your list at every login, or give your "
-                  "startup applications back to the desktop so that it opens them as before.")
-            : TakeoverTexts::tr(
-                  "Your startup applications are turned off in the desktop: at the next login "
-                  "none of them would open. Put the launcher back, or give them back to the "
-                  "desktop.");
-    const int answer =
-        Ask(parent, text, explanation,
-            {unfinished ? TakeoverTexts::tr("Finish the setup")
-                        : TakeoverTexts::tr("Put the launcher back"),
-             TakeoverTexts::tr("Give back to the desktop"), TakeoverTexts::tr("Later")});
-    if (answer == 0) {
-        Finish(parent);
-    } else if (answer == 1) {
-        GiveBack(parent);
+    switch (CheckTakeover()) {
+    case TakeoverState::Unfinished:
+        AskToFinishOrGiveBack(parent);
+        break;
+    case TakeoverState::LauncherMissing:
+        AskToGiveBackOrRegisterAgain(parent);
+        break;
+    case TakeoverState::None:
+    case TakeoverState::Complete:
+        break;
     }
 }
 

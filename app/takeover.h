@@ -18,8 +18,10 @@ LoginItemsResult<> RegisterLauncher();
 // of the saved list turned off in the desktop. Empty when done, else why not.
 QString FinishTakeover();
 
-// At a start on a saved list: a takeover left half done (by a crash, or a launcher entry that was
-// removed) is told, with the choice to finish it or to give everything back.
+// At a start on a saved list: a setup cut short by a crash is told, with the choice to finish it
+// or to give everything back; a takeover whose launcher would not run at login (its entry removed,
+// or its program gone with a removed package), with the choice to give everything back or to
+// register the launcher again.
 void CheckTakeoverAtStart(QWidget* parent);
 
 // At a start without a list: the entries a past setup turned off are given back to the desktop

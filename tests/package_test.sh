@@ -50,6 +50,7 @@ cat >"$work/expected" <<'EOF'
 -rw-r--r-- ./usr/share/applications/LNVLauncher.desktop
 -rw-r--r-- ./usr/share/applications/Lunavel.desktop
 -rw-r--r-- ./usr/share/applications/lnvlauncher-hider.desktop
+-rw-r--r-- ./usr/share/doc/lunavel/NEWS.Debian.gz
 -rw-r--r-- ./usr/share/doc/lunavel/README.md.gz
 -rw-r--r-- ./usr/share/doc/lunavel/changelog.gz
 -rw-r--r-- ./usr/share/doc/lunavel/copyright
@@ -69,6 +70,18 @@ fi
 
 root=$work/root
 dpkg-deb --extract "$deb" "$root"
+
+# --- Before a removal, each user gives the startup applications back -------------------------
+# The package cannot do it for them: its description and NEWS.Debian (which apt-listchanges shows)
+# tell them.
+give_back='File › "Give back to the desktop…"'
+# Each text as one line, so that a new wrapping of its paragraphs does not matter.
+description=$(dpkg-deb --field "$deb" Description | tr -s '\n ' '  ')
+news=$(zcat "$root/usr/share/doc/lunavel/NEWS.Debian.gz" | tr -s '\n ' '  ')
+grep -q -F "$give_back" <<<"$description" ||
+    fail "the package's description does not tell to choose $give_back before a removal"
+grep -q -F "$give_back" <<<"$news" ||
+    fail "NEWS.Debian does not tell to choose $give_back before a removal"
 
 # --- No update check: the distribution updates the package -----------------------------------
 grep -q libqt6network6 <<<"$depends" && fail "Depends names libqt6network6: $depends"

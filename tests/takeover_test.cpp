@@ -15,6 +15,8 @@
 #include "takeover.h"
 
 #include <QTreeWidget>
+#include <QWindow>
+#include <map>
 
 namespace lunavel {
 namespace {
@@ -42,6 +44,15 @@ protected:
             Find<QPushButton>(kSteps[step]).click();
             ASSERT_TRUE(answer.answered().isEmpty()) << kSteps[step];
         }
+    }
+
+    // The wizard's four steps on the desktop that the environment names, then its window closed.
+    void TakeOver() {
+        Window1::Instance().ListBox1().clear();
+        Reopen();
+        TakeSteps(std::size(kSteps));
+        wizard_->close();
+        ASSERT_TRUE(Gone());
     }
 
     AutostartFixture desktop_{home_};
@@ -159,10 +170,10 @@ TEST_F(Takeover, AStartAfterASetupLeftHalfDoneOffersToFinishOrGiveBack) {
          "Terminer la configuration", false},
         {"killed after the launcher, given back", 3, false, TakeoverState::Unfinished,
          "Rendre au bureau", true},
-        {"launcher entry removed, put back", 4, true, TakeoverState::LauncherMissing,
-         "Remettre le lanceur", false},
+        {"launcher entry removed, registered again", 4, true, TakeoverState::LauncherMissing,
+         "Inscrire de nouveau le lanceur", false},
         {"launcher entry removed, given back", 4, true, TakeoverState::LauncherMissing,
-         "Rendre au bureau", true},
+         "Rendre au bureau maintenant", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,6 +230,8 @@ TEST_F(Takeover, ALauncherEntryTheSessionWouldNotStartIsMissing) {
         {"Type=Application", "Type=Link", true},
         {"\nExec=", "\nX-GNOME-Autostart-enabled=false\nExec=", false},
         {"\nExec=", "\nOnlyShowIn=NoSuchDesktop;\nExec=", false},
+        // TryExec still there, Exec's program gone: the session starts an entry that fails.
+        {"\nExec=", "\nExec=/nowhere", false},
     };
     const auto before = NextLogin(scratch());
     ShowActive();
@@ -292,6 +305,267 @@ TEST_F(Takeover, GiveBackFromTheMenuAsksFirst) {
               QStringLiteral("Your startup applications have been given back to the desktop."));
     EXPECT_EQ(CheckTakeover(), TakeoverState::None);
     EXPECT_TRUE(std::filesystem::exists(home_.itemFile()));
+}
+
+// Lunavel's launcher as a package installs it: a program of the package's own, which runs the
+// built launcher, and the launcher's desktop entry in an applications folder, naming it. Removing
+// the package takes both away and leaves each person's files as they are.
+class LauncherPackage {
+public:
+    LauncherPackage(const std::filesystem::path& binFolder, const std::filesystem::path& dataFolder)
+        : program_(binFolder / "lnvlauncher"),
+          entry_(dataFolder / "applications" / "LNVLauncher.desktop") {}
+
+    const std::filesystem::path& program() const { return program_; }
+
+    void Install() const {
+        WriteScript(program_, "exec '" + std::string(LUNAVEL_LNVLAUNCHER) + "' \"$@\"");
+        WriteDesktopEntry(entry_, program_.string());
+    }
+
+    void Remove() const {
+        std::filesystem::remove(program_);
+        std::filesystem::remove(entry_);
+    }
+
+private:
+    std::filesystem::path program_;
+    std::filesystem::path entry_;
+};
+
+// A desktop in a home of its own, with Lunavel installed from its package in the system's folders.
+struct PackagedDesktop {
+    TempHome home;
+    AutostartFixture desktop{home};
+    LauncherPackage package{home.root() / "usr-bin", home.root() / "usr-share"};
+    std::filesystem::path scratch = home.root() / "units";
+
+    PackagedDesktop() { package.Install(); }
+
+    std::filesystem::path launcherEntry() const {
+        return desktop.userFolder() / "lnvlauncher.desktop";
+    }
+
+    // Every file of the person's home, with its text.
+    std::map<std::filesystem::path, std::string> PersonsFiles() const {
+        std::map<std::filesystem::path, std::string> files;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(home.home())) {
+            if (file.is_regular_file()) {
+                files.emplace(file.path(), ReadFile(file.path()));
+            }
+        }
+        return files;
+    }
+};
+
+// A new start of lunavel on the saved list: the main window shown, then what follows its first
+// paint.
+void StartLunavel() {
+    Window1::Instance().hide();
+    App::Instance().Event_Opening();
+    Window1::Instance().show();
+}
+
+// Presses `button`, and notes whether the main window was on screen by then.
+ModalAnswerer::Answer PressOverTheWindow(const QString& button, bool& windowShown) {
+    return [button, &windowShown](QWidget& modal) {
+        const QWindow* window = Window1::Instance().windowHandle();
+        windowShown = window != nullptr && window->isExposed();
+        return PressButton(modal, button);
+    };
+}
+
+const QString kHalfStateQuestion =
+    QStringLiteral("Your desktop's startup applications are still turned off, and the launcher "
+                   "that replaced them is not registered.");
+
+struct StartState {
+    const char* what;
+    bool takenOver;                              // by the wizard's four steps
+    std::function<void(PackagedDesktop&)> since; // what happened after
+    bool asks;
+};
+
+// The start asks only while the setup's record says that the startup applications are turned off
+// and the launcher's entry would not run at login, and only once the main window is on screen; in
+// every state where it asks nothing, the next login starts what the desktop started before.
+TEST_F(Takeover, AStartAsksOnlyWhenTheLauncherThatReplacedTheStartupApplicationsCannotRun) {
+    const auto removePackage = [](PackagedDesktop& desktop) { desktop.package.Remove(); };
+    const std::vector<StartState> states{
+        {"no setup, the package removed", false, removePackage, false},
+        {"the setup done, its launcher in place", true, [](PackagedDesktop&) {}, false},
+        {"given back, then the package removed", true,
+         [](PackagedDesktop& desktop) {
+             ASSERT_TRUE(GiveBackToDesktop());
+             desktop.package.Remove();
+         },
+         false},
+        {"the package removed and installed again", true,
+         [](PackagedDesktop& desktop) {
+             desktop.package.Remove();
+             desktop.package.Install();
+         },
+         false},
+        {"the package removed", true, removePackage, true},
+        {"the launcher's program no longer executable", true,
+         [](PackagedDesktop& desktop) {
+             std::filesystem::permissions(desktop.package.program(),
+                                          std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_write);
+         },
+         true},
+        {"the entry's program gone, its TryExec left", true,
+         [](PackagedDesktop& desktop) {
+             auto text = ReadFile(desktop.launcherEntry());
+             const auto exec = text.find("\nExec=");
+             ASSERT_NE(exec, std::string::npos);
+             WriteFile(desktop.launcherEntry(), text.insert(exec + 6, "/nowhere"));
+         },
+         true},
+        {"the launcher's entry deleted", true,
+         [](PackagedDesktop& desktop) { std::filesystem::remove(desktop.launcherEntry()); }, true},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.what);
+        PackagedDesktop desktop;
+        const auto before = NextLogin(desktop.scratch);
+        if (state.takenOver) {
+            ASSERT_NO_FATAL_FAILURE(TakeOver());
+        } else {
+            WriteFile(desktop.home.itemFile(), "<?xml version=\"1.0\"?>\n<apps>\n</apps>\n");
+        }
+        ASSERT_NO_FATAL_FAILURE(state.since(desktop));
+        const auto files = desktop.PersonsFiles();
+
+        bool windowShown = false;
+        ModalAnswerer answer({PressOverTheWindow(QStringLiteral("Later"), windowShown)});
+        StartLunavel();
+        if (!state.asks) {
+            EXPECT_FALSE(answer.wait(std::chrono::milliseconds(300)));
+            EXPECT_EQ(NextLogin(desktop.scratch), before) << "nothing to tell";
+            continue;
+        }
+        ASSERT_TRUE(answer.wait());
+        EXPECT_TRUE(windowShown);
+        EXPECT_EQ(answer.answered().front().texts.front(), kHalfStateQuestion);
+        EXPECT_TRUE(answer.answered().front().plainText);
+        EXPECT_EQ(desktop.PersonsFiles(), files);
+    }
+}
+
+enum class Outcome { GivenBack, Registered, Unchanged };
+
+struct RemovalAnswer {
+    const char* what;
+    bool french;
+    bool installedAgainByThePerson; // a Lunavel of their own, in ~/.local
+    QStringList answers;            // to the question, then to the box that follows, if any
+    QString question;
+    QString followedBy; // the first text of that box
+    Outcome outcome;
+};
+
+// The package removed without a Give back: the launcher's entry names a program that is gone and
+// the entries the setup turned off stay off. The next start tells it, and each answer leaves a
+// login that starts each program once, or, for Later, everything as it was.
+TEST_F(Takeover, AStartAfterThePackageWentOffersToGiveBackOrToRegisterTheLauncherAgain) {
+    const std::vector<RemovalAnswer> answers{
+        {"given back",
+         false,
+         false,
+         {QStringLiteral("Give back now"), QStringLiteral("OK")},
+         kHalfStateQuestion,
+         QStringLiteral("Your startup applications have been given back to the desktop."),
+         Outcome::GivenBack},
+        {"registered again, Lunavel installed again in the person's folder",
+         true,
+         true,
+         {QStringLiteral("Inscrire de nouveau le lanceur")},
+         QStringLiteral("Les applications au démarrage de votre bureau sont toujours désactivées, "
+                        "et le lanceur qui les remplace n'est pas inscrit au démarrage de votre "
+                        "session."),
+         QString(),
+         Outcome::Registered},
+        {"later, a launcher installed again",
+         false,
+         true,
+         {QStringLiteral("Later")},
+         kHalfStateQuestion,
+         QString(),
+         Outcome::Unchanged},
+        {"registered again, no launcher installed",
+         false,
+         false,
+         {QStringLiteral("Register the launcher again"), QStringLiteral("OK")},
+         kHalfStateQuestion,
+         QStringLiteral("Lunavel's launcher could not be registered."),
+         Outcome::Unchanged},
+    };
+    for (const auto& c : answers) {
+        SCOPED_TRACE(c.what);
+        PackagedDesktop desktop;
+        const auto before = NextLogin(desktop.scratch);
+        const auto unitsBefore = GeneratedUnits(desktop.scratch);
+        ASSERT_NO_FATAL_FAILURE(TakeOver());
+        desktop.package.Remove();
+        ASSERT_EQ(CheckTakeover(), TakeoverState::LauncherMissing);
+        EXPECT_NE(NextLogin(desktop.scratch), before) << "what is told is a real loss";
+        const LauncherPackage ownInstall{desktop.home.home() / ".local" / "bin",
+                                         desktop.home.home() / ".local" / "share"};
+        if (c.installedAgainByThePerson) {
+            ownInstall.Install();
+        }
+        desktop.home.setEnv("LANG", c.french ? "fr_FR.UTF-8" : "C.UTF-8");
+        const auto files = desktop.PersonsFiles();
+
+        bool windowShown = false;
+        std::vector<ModalAnswerer::Answer> presses{
+            PressOverTheWindow(c.answers.front(), windowShown)};
+        for (const QString& button : c.answers.mid(1)) {
+            presses.push_back(Press(button));
+        }
+        ModalAnswerer answer(std::move(presses));
+        StartLunavel();
+        ASSERT_TRUE(answer.wait());
+        EXPECT_TRUE(windowShown);
+        const ModalRecord& question = answer.answered().front();
+        EXPECT_EQ(question.texts.front(), c.question);
+        EXPECT_EQ(question.buttons.size(), 3);
+        EXPECT_TRUE(question.buttons.contains(c.answers.front()));
+        EXPECT_TRUE(question.plainText);
+        if (!c.followedBy.isEmpty()) {
+            EXPECT_EQ(answer.answered().back().texts.front(), c.followedBy);
+        }
+
+        switch (c.outcome) {
+        case Outcome::GivenBack:
+            EXPECT_EQ(NextLogin(desktop.scratch), before);
+            EXPECT_EQ(GeneratedUnits(desktop.scratch), unitsBefore);
+            EXPECT_EQ(CheckTakeover(), TakeoverState::None);
+            EXPECT_TRUE(std::filesystem::exists(desktop.home.itemFile()));
+            break;
+        case Outcome::Registered: {
+            const auto planned = PlanLaunch(desktop.launcherEntry());
+            ASSERT_TRUE(planned);
+            EXPECT_EQ(planned->program, ownInstall.program());
+            EXPECT_EQ(NextLogin(desktop.scratch), before);
+            EXPECT_EQ(CheckTakeover(), TakeoverState::Complete);
+            break;
+        }
+        case Outcome::Unchanged:
+            EXPECT_EQ(desktop.PersonsFiles(), files);
+            EXPECT_EQ(CheckTakeover(), TakeoverState::LauncherMissing);
+            break;
+        }
+
+        // Only what is left unchanged is asked again at the next start.
+        ModalAnswerer next(QString(c.french ? "Plus tard" : "Later"));
+        StartLunavel();
+        const bool asksAgain = c.outcome == Outcome::Unchanged;
+        EXPECT_EQ(next.wait(asksAgain ? std::chrono::milliseconds(10000)
+                                      : std::chrono::milliseconds(300)),
+                  asksAgain);
+    }
 }
 
 } // namespace

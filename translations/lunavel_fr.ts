@@ -61,24 +61,12 @@
         <translation>La configuration de Lunavel n&apos;a pas été terminée.</translation>
     </message>
     <message>
-        <source>Lunavel&apos;s launcher is no longer among your session&apos;s startup applications.</source>
-        <translation>Le lanceur de Lunavel n&apos;est plus dans les applications au démarrage de votre session.</translation>
-    </message>
-    <message>
         <source>Finish it so that Lunavel opens your list at every login, or give your startup applications back to the desktop so that it opens them as before.</source>
         <translation>Terminez-la pour que Lunavel ouvre votre liste à chaque ouverture de session, ou rendez vos applications au démarrage au bureau pour qu&apos;il les ouvre comme avant.</translation>
     </message>
     <message>
-        <source>Your startup applications are turned off in the desktop: at the next login none of them would open. Put the launcher back, or give them back to the desktop.</source>
-        <translation>Vos applications au démarrage sont désactivées dans le bureau : à la prochaine ouverture de session, aucune ne s&apos;ouvrirait. Remettez le lanceur en place, ou rendez-les au bureau.</translation>
-    </message>
-    <message>
         <source>Finish the setup</source>
         <translation>Terminer la configuration</translation>
-    </message>
-    <message>
-        <source>Put the launcher back</source>
-        <translation>Remettre le lanceur</translation>
     </message>
     <message>
         <source>Give back to the desktop</source>
@@ -139,6 +127,26 @@
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Lunavel&apos;s launcher could not be registered.</source>
+        <translation>Le lanceur de Lunavel n&apos;a pas pu être inscrit.</translation>
+    </message>
+    <message>
+        <source>Your desktop&apos;s startup applications are still turned off, and the launcher that replaced them is not registered.</source>
+        <translation>Les applications au démarrage de votre bureau sont toujours désactivées, et le lanceur qui les remplace n&apos;est pas inscrit au démarrage de votre session.</translation>
+    </message>
+    <message>
+        <source>At the next login none of them would open. Give them back to the desktop now, or register Lunavel&apos;s launcher again.</source>
+        <translation>À la prochaine ouverture de session, aucune ne s&apos;ouvrirait. Rendez-les au bureau maintenant, ou inscrivez de nouveau le lanceur de Lunavel.</translation>
+    </message>
+    <message>
+        <source>Give back now</source>
+        <translation>Rendre au bureau maintenant</translation>
+    </message>
+    <message>
+        <source>Register the launcher again</source>
+        <translation>Inscrire de nouveau le lanceur</translation>
     </message>
 </context>
 <context>

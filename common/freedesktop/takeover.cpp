@@ -209,14 +209,18 @@ Status CompleteTakeover() {
     });
 }
 
+// The session must start the entry, and what it starts must run: a package removed without a Give
+// back leaves an entry whose program is gone, and an entry edited by hand may name in Exec another
+// program than its TryExec.
 bool LauncherRegistered() {
     const auto list = OpenLoginItemsList();
     if (!list.source().userFolder) {
         return false;
     }
-    return SessionStartsEntry(
-        LoadDesktopEntry(*list.source().userFolder / kLauncherAutostartName).value_or({}),
-        {CurrentDesktops(), ProgramInstalled});
+    const auto file = *list.source().userFolder / kLauncherAutostartName;
+    const auto entry = LoadDesktopEntry(file).value_or({});
+    return SessionStartsEntry(entry, {CurrentDesktops(), ProgramInstalled}) &&
+           static_cast<bool>(PlanDesktopEntry(file, entry));
 }
 
 TakeoverState CheckTakeover() {

@@ -292,8 +292,7 @@ private:
 template <typename T = void> using LoginItemsResult = Result<T, LoginItemsStatus>;
 
 // The number of an outcome that a person can report: 0 for success, else the failure's status.
-template <typename T>
-int LoginItemsLastError(const LoginItemsResult<T>& outcome) {
+template <typename T> int LoginItemsLastError(const LoginItemsResult<T>& outcome) {
     return outcome ? 0 : outcome.error().kind;
 }
 
@@ -353,7 +352,8 @@ Status KeepCopiesOfAutostartEntries(std::vector<ItemRecord>& records);
 enum class TakeoverState {
     None,            // never begun, or given back
     Unfinished,      // begun and not complete: the setup stopped between two of its steps
-    LauncherMissing, // entries are turned off but the launcher's entry is gone: nothing starts them
+    LauncherMissing, // entries are turned off but the launcher's entry is gone or cannot run:
+                     // nothing starts them
     Complete,
 };
 
@@ -363,7 +363,7 @@ TakeoverState CheckTakeover();
 Status BeginTakeover();
 Status CompleteTakeover();
 
-// Whether the launcher's entry is in the autostart folder and turned on.
+// Whether the launcher's entry is in the autostart folder, turned on, and its program can run.
 bool LauncherRegistered();
 
 // Undoes the takeover: every entry turned off is restored with its original text (unless the
