@@ -317,7 +317,8 @@ struct FinishCase {
     const char* button;
 };
 
-TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
+// The setup's end is good news: the box says so with the information icon, not a warning.
+TEST_F(Wizard, FinishShowsTheCompletionMessageInTheUsersLanguageThenCloses) {
     const std::vector<FinishCase> cases{
         {true, "La configuration est maintenant terminée !",
          "Vous pouvez commencer par ajouter ou supprimer des applications avant de redémarrer "
@@ -346,7 +347,7 @@ TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
         EXPECT_EQ(dialog.buttons, QStringList(QString::fromUtf8(test.button)));
         EXPECT_TRUE(dialog.plainText);
         EXPECT_TRUE(dialog.pressed);
-        EXPECT_EQ(icon.shown, QMessageBox::Warning);
+        EXPECT_EQ(icon.shown, QMessageBox::Information);
         EXPECT_TRUE(Gone());
     }
 }
