@@ -112,6 +112,7 @@ void PutText(QWidget& control, TextProperty property, const QString& text) {
             if (!label->wordWrap()) {
                 FitText(*label);
             }
+            FitLabelToText(*label);
         }
         break;
     case Caption:

@@ -2,6 +2,7 @@
 #include "app.h"
 #include "controls.h"
 #include "mainwindow/window1.h"
+#include "support/interface_font.h"
 #include "support/interface_language.h"
 #include "support/modal.h"
 #include "support/wizard_fixture.h"
@@ -497,6 +498,26 @@ TEST_F(Wizard, TheWindowsWorkWhileTheFolderOpenerRuns) {
     ASSERT_TRUE(told.wait());
     EXPECT_TRUE(told.answered().front().texts.back().contains(QStringLiteral("signal 15")))
         << told.answered().front().texts.back().toStdString();
+}
+
+// In a font with taller lines than the layout was drawn for, in either language, every text
+// still shows whole.
+TEST_F(Wizard, EveryTextShowsWholeInTallerFonts) {
+    for (const auto& files : TallerFonts()) {
+        const InterfaceFont font(files);
+        if (font.family().isEmpty()) {
+            GTEST_SKIP() << files.front() << " is not installed; scripts/setup installs it";
+        }
+        for (const bool french : {true, false}) {
+            SCOPED_TRACE(font.family().toStdString() + (french ? ", French" : ", English"));
+            SetInterfaceFrench(french);
+            Reopen();
+            ShowActive();
+            ASSERT_TRUE(Find<QLabel>("Label5").fontInfo().family().startsWith(font.family()))
+                << Find<QLabel>("Label5").fontInfo().family().toStdString();
+            EXPECT_EQ(ClippedTexts(*wizard_), std::vector<std::string>());
+        }
+    }
 }
 
 TEST_F(Wizard, ComesToTheFrontWhenThePointerEntersIt) {
