@@ -33,6 +33,23 @@ int GrownStart(int start, int length, int needed, Qt::Alignment fromStart, Qt::A
 
 } // namespace
 
+void FitText(QWidget& control) {
+    constexpr qreal kSmallestPointSize = 7.0;
+    constexpr const char* kBuiltSize = "lunavelBuiltPointSize";
+    QFont font = control.font();
+    if (const QVariant built = control.property(kBuiltSize); built.isValid()) {
+        font.setPointSizeF(built.toReal());
+        control.setFont(font);
+    } else if (font.pointSizeF() > 0) {
+        control.setProperty(kBuiltSize, font.pointSizeF());
+    }
+    while (control.sizeHint().width() > control.width() &&
+           font.pointSizeF() - 0.5 >= kSmallestPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        control.setFont(font);
+    }
+}
+
 void FitLabelToText(QLabel& label) {
     const QRect placed = PlacedGeometry(label);
     const int limit = label.parentWidget() != nullptr ? label.parentWidget()->width() : 0;

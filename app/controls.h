@@ -30,6 +30,11 @@ Control* Place(QWidget& window, const char* name, const QRect& geometry) {
     return control;
 }
 
+// A text wider than its control, as a translation or a wide system font can make it, is set in a
+// smaller size rather than clipped: the control keeps its place in the layout. Each new text
+// starts from the size the control was built with, so a shorter one gets it back.
+void FitText(QWidget& control);
+
 // Grows a label whose place is too small for its text, as a font with taller lines or wider
 // letters than the layout was drawn for makes it: to the height its text needs at its width, and
 // to the width too when it does not wrap. It grows from the side its alignment holds to (the

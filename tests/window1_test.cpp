@@ -121,6 +121,7 @@ TEST_F(Window1Test, ANoteBesideTheHideBoxesSaysWhenTheSessionCannotHide) {
         const auto& label = *Window1::Instance().findChild<QLabel*>("Label_HidingNote");
         EXPECT_TRUE(QTest::qWaitFor([&label] { return !label.isHidden(); }, 15000));
         EXPECT_EQ(label.text(), note);
+        EXPECT_EQ(ClippedTexts(Window1::Instance()), std::vector<std::string>());
     }
 }
 

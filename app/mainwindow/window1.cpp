@@ -203,6 +203,7 @@ Window1::~Window1() {
 void Window1::ShowHidingNote() {
     const QString text = HidingNoteText(hiding_);
     labelHidingNote_->setText(text);
+    FitText(*labelHidingNote_);
     FitLabelToText(*labelHidingNote_);
     labelHidingNote_->setToolTip(text);
     labelHidingNote_->setVisible(!text.isEmpty());
