@@ -11,12 +11,17 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 namespace lunavel {
 namespace {
 
 constexpr Qt::WindowFlags kWindowKind =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+constexpr QSize kLaidOutSize(285, 240);
+// Below the notice, as the layout has it.
+constexpr int kBottomMargin = 9;
 
 // Positions are logical pixels, so sizes in points are taken as pixels as well.
 QFont FontOfSize(const QLabel& label, int size) {
@@ -30,9 +35,10 @@ QFont FontOfSize(const QLabel& label, int size) {
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent, kWindowKind) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QString());
-    setFixedSize(285, 240);
+    setFixedSize(kLaidOutSize);
     setModal(true);
     BuildLayout();
+    FitToTexts();
     CentreOnScreen();
 }
 
@@ -73,6 +79,16 @@ void AboutBox::BuildLayout() {
     for (QLabel* label : findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
     }
+}
+
+// A font with taller lines than the layout was drawn for makes the texts taller: the box grows
+// to hold them, its margin below the notice kept.
+void AboutBox::FitToTexts() {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        FitLabelToText(*label);
+    }
+    const int bottom = childrenRect().bottom() + 1 + kBottomMargin;
+    setFixedSize(kLaidOutSize.width(), std::max(kLaidOutSize.height(), bottom));
 }
 
 // The box itself, not its frame, whose size is not known before it is shown.

@@ -26,6 +26,7 @@ protected:
 
 private:
     void BuildLayout();
+    void FitToTexts();
     void CentreOnScreen();
 
     QLabel* labelUrl_ = nullptr;

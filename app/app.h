@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTranslator>
 #include <memory>
+#include <utility>
 
 class QSessionManager;
 
@@ -77,8 +78,11 @@ public:
     // The list being edited, shown by the main window and filled by the wizard.
     ItemListDocument& Document() { return document_; }
 
-    // A program that Lunavel started is waited for once it ends.
-    void ReapWhenEnded(pid_t program) { reaper_.reapWhenEnded(program); }
+    // A program that Lunavel started is waited for once it ends; `ended`, when given, is told its
+    // wait status.
+    void ReapWhenEnded(pid_t program, ChildReaper::Ended ended = {}) {
+        reaper_.reapWhenEnded(program, std::move(ended));
+    }
 
     // Kept apart from Qt's display name, which Qt would append to every window title.
     static QString DisplayName() { return QStringLiteral("Lunavel!"); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <sys/types.h>
 
 namespace lunavel {
@@ -13,7 +14,12 @@ class ChildReaper : public QObject {
 public:
     using QObject::QObject;
 
-    void reapWhenEnded(pid_t program);
+    // Told the wait status of a program that has ended.
+    using Ended = std::function<void(int waitStatus)>;
+
+    // `ended`, when given, is told once the program has been waited for; without pidfds (a kernel
+    // before 5.3) only when it has ended already.
+    void reapWhenEnded(pid_t program, Ended ended = {});
 };
 
 } // namespace lunavel

@@ -83,26 +83,6 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A text wider than its control, as a translation or a wide system font can make it, is set in a
-// smaller size rather than clipped: the control keeps its place in the layout. Each new text
-// starts from the size the control was built with, so a shorter one gets it back.
-void FitText(QWidget& control) {
-    constexpr qreal kSmallestPointSize = 7.0;
-    constexpr const char* kBuiltSize = "lunavelBuiltPointSize";
-    QFont font = control.font();
-    if (const QVariant built = control.property(kBuiltSize); built.isValid()) {
-        font.setPointSizeF(built.toReal());
-        control.setFont(font);
-    } else if (font.pointSizeF() > 0) {
-        control.setProperty(kBuiltSize, font.pointSizeF());
-    }
-    while (control.sizeHint().width() > control.width() &&
-           font.pointSizeF() - 0.5 >= kSmallestPointSize) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        control.setFont(font);
-    }
-}
-
 void PutText(QWidget& control, TextProperty property, const QString& text) {
     switch (property) {
     case Text:
@@ -112,6 +92,7 @@ void PutText(QWidget& control, TextProperty property, const QString& text) {
             if (!label->wordWrap()) {
                 FitText(*label);
             }
+            FitLabelToText(*label);
         }
         break;
     case Caption:

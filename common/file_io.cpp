@@ -107,6 +107,14 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+std::optional<unsigned> FileMode(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return info.st_mode & 0777;
+}
+
 Result<std::string, ReadFault> ReadWholeFile(const std::filesystem::path& path,
                                              std::size_t maxBytes) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

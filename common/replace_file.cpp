@@ -64,8 +64,7 @@ Resolved FollowLinks(std::filesystem::path path) {
 
 // The mode the file has now; a new file is readable by its owner only.
 mode_t ModeToKeep(const std::filesystem::path& file) {
-    struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 ? (info.st_mode & 0777) : kNewFileMode;
+    return FileMode(file).value_or(kNewFileMode);
 }
 
 std::filesystem::path TemporaryName(const std::filesystem::path& file) {
@@ -223,6 +222,11 @@ Status CreatePrivateFolders(const std::filesystem::path& folder) {
 
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
                              Flush flush, Links links) {
+    return ReplaceFileAtomically(path, contents, std::nullopt, flush, links);
+}
+
+Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                             std::optional<unsigned> mode, Flush flush, Links links) {
     const auto resolved = links == Links::Follow ? FollowLinks(path) : Resolved{path};
     if (!resolved.status) {
         return resolved.status;
@@ -233,7 +237,8 @@ Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view
     }
     RemoveTemporariesOfDeadWriters(file);
     TemporaryFile temporary(file);
-    if (auto created = temporary.create(ModeToKeep(file)); !created) {
+    const auto newMode = mode ? static_cast<mode_t>(*mode & 0777) : ModeToKeep(file);
+    if (auto created = temporary.create(newMode); !created) {
         return created;
     }
     if (auto written = temporary.write(contents, flush); !written) {

@@ -2,6 +2,8 @@
 #include "about_box.h"
 #include "controls.h"
 #include "support/fixtures.h"
+#include "support/interface_font.h"
+#include "support/interface_language.h"
 #include "support/modal.h"
 #include "wizard/picture_canvas.h"
 
@@ -103,6 +105,32 @@ TEST(AboutBox, ControlsSitWhereTheLayoutPutsThemInTheirFonts) {
     EXPECT_EQ(canvas->geometry(), QRect(113, 20, 64, 64));
     EXPECT_EQ(canvas->picture(), QStringLiteral("icon_32x322x"));
     EXPECT_FALSE(canvas->autoFillBackground());
+    EXPECT_EQ(ClippedTexts(box), std::vector<std::string>());
+}
+
+// In a font with taller lines than the layout was drawn for (Noto Sans, the default of many
+// systems, is one), every text still shows whole, the box growing as it must.
+TEST(AboutBox, EveryTextShowsWholeInTallerFonts) {
+    for (const auto& files : TallerFonts()) {
+        const InterfaceFont font(files);
+        if (font.family().isEmpty()) {
+            GTEST_SKIP() << files.front() << " is not installed; scripts/setup installs it";
+        }
+        for (const bool french : {true, false}) {
+            SCOPED_TRACE(font.family().toStdString() + (french ? ", French" : ", English"));
+            SetInterfaceFrench(french);
+            AboutBox box;
+            box.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            const auto* notice = FindControl<QLabel>(box, QStringLiteral("Label4"));
+            ASSERT_TRUE(notice->fontInfo().family().startsWith(font.family()))
+                << notice->fontInfo().family().toStdString();
+            EXPECT_EQ(ClippedTexts(box), std::vector<std::string>());
+            EXPECT_EQ(box.width(), 285);
+            EXPECT_GE(box.height(), 240);
+            EXPECT_EQ(box.minimumSize(), box.maximumSize());
+        }
+    }
 }
 
 // Where the desktop cannot open a web address (as here, without a window system), the press says

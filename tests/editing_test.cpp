@@ -435,6 +435,68 @@ TEST_F(Editing, ThePlusListFindsInstalledApplicationsByName) {
     EXPECT_FALSE(App::Instance().SavedChange());
 }
 
+// What "+" shows for a search, in its order: the application of that very name first, then those
+// whose name starts with it, then the other matches, each group in the list's order.
+TEST_F(Editing, ThePlusListPutsTheNameTypedFirstThenNamesStartingWithIt) {
+    const auto installed = home_.root() / "usr-share" / "applications";
+    for (const auto& [file, name] :
+         std::vector<std::pair<std::string, std::string>>{{"uxterm", "UXTerm"},
+                                                          {"xterm", "XTerm"},
+                                                          {"xterm-like", "xterm-like Tool"},
+                                                          {"my-xterm", "My xterm"},
+                                                          {"terminal", "Terminal"}}) {
+        WriteDesktopEntry(installed / (file + ".desktop"), "true", "Name=" + name + "\n");
+    }
+    StartWith("");
+    ModalAnswerer answer(std::vector<ModalAnswerer::Answer>{[](QWidget& modal) {
+        auto* search = modal.findChild<QLineEdit*>(QStringLiteral("SearchField"));
+        if (search == nullptr) {
+            modal.close();
+            return false;
+        }
+        QTest::keyClicks(search, QStringLiteral("xterm"));
+        QTest::keyClick(search, Qt::Key_Return);
+        return true;
+    }});
+    Button("BevelButton1").click();
+    ASSERT_TRUE(answer.wait());
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"XTerm", "Application", (installed / "xterm.desktop").string(), false},
+                      }));
+
+    // XTerm is in the list now: its name, not its row's text, is what matches whole.
+    const struct {
+        const char* typed;
+        QStringList shown;
+    } searches[] = {
+        {"", {"My xterm", "Terminal", "UXTerm", "XTerm (dans la liste)", "xterm-like Tool"}},
+        {"xterm", {"XTerm (dans la liste)", "xterm-like Tool", "My xterm", "UXTerm"}},
+        {" XTERM ", {"XTerm (dans la liste)", "xterm-like Tool", "My xterm", "UXTerm"}},
+        {"xterm-", {"xterm-like Tool"}},
+        {"term", {"Terminal", "My xterm", "UXTerm", "XTerm (dans la liste)", "xterm-like Tool"}},
+        {"uxterm", {"UXTerm"}},
+        {"t", {"Terminal", "My xterm", "UXTerm", "XTerm (dans la liste)", "xterm-like Tool"}},
+        {"x", {"XTerm (dans la liste)", "xterm-like Tool", "My xterm", "UXTerm"}},
+    };
+    ApplicationPicker picker(&Window1::Instance(), ListedIdentities(List()));
+    auto& list = *picker.findChild<QListWidget*>(QStringLiteral("ApplicationList"));
+    auto& search = *picker.findChild<QLineEdit*>(QStringLiteral("SearchField"));
+    for (const auto& [typed, expected] : searches) {
+        SCOPED_TRACE(typed);
+        search.clear();
+        QTest::keyClicks(&search, QString::fromUtf8(typed));
+        QStringList shown;
+        for (int row = 0; row < list.count(); ++row) {
+            if (!list.item(row)->isHidden()) {
+                shown.append(list.item(row)->text());
+            }
+        }
+        EXPECT_EQ(shown.join(u'|').toStdString(), expected.join(u'|').toStdString());
+        ASSERT_NE(list.currentItem(), nullptr);
+        EXPECT_EQ(list.currentItem()->text().toStdString(), expected.front().toStdString());
+    }
+}
+
 TEST_F(Editing, ThePlusButtonAddsOneApplicationAndRefusesTheRest) {
     WriteDesktopEntry(apps_ / "listed.desktop", "true");
     WriteDesktopEntry(apps_ / "new app.desktop", "true", "Name=New\n");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace lunavel {
 namespace {
@@ -22,21 +23,29 @@ protected:
         WriteScript(bin() / tool, "echo \"" + tool + " $*\" >> '" + marker().string() + "'");
     }
 
-    // What ran, once it has ended; the program started is the one reported.
+    // What ran, once it has ended; the program started is the one reported, xdg-open as the
+    // folder opener and every other as the desktop's tool.
     std::string Opened() {
         pid_t started = -1;
-        const auto opened = OpenLoginItemsSettings([&started](pid_t tool) { started = tool; });
+        SettingsProgram what{};
+        const auto opened = OpenLoginItemsSettings([&](pid_t tool, SettingsProgram program) {
+            started = tool;
+            what = program;
+        });
         EXPECT_TRUE(opened) << opened.error().detail;
         EXPECT_GT(started, 0);
         if (!opened || started <= 0) {
             return {};
         }
         EXPECT_EQ(WaitForExit(started), 0);
-        return ReadFile(marker());
+        const auto ran = ReadFile(marker());
+        EXPECT_EQ(what == SettingsProgram::FolderOpener, ran.starts_with("xdg-open ")) << ran;
+        return ran;
     }
 
     static Status OpenWithoutProgram() {
-        return OpenLoginItemsSettings([](pid_t) { ADD_FAILURE() << "nothing was to start"; });
+        return OpenLoginItemsSettings(
+            [](pid_t, SettingsProgram) { ADD_FAILURE() << "nothing was to start"; });
     }
 
     TempHome home_;
@@ -110,6 +119,40 @@ TEST_F(LoginItemsSettings, AToolThatCannotRunGivesWayToTheNext) {
     Install("xdg-open");
     home_.setEnv("XDG_CURRENT_DESKTOP", "GNOME");
     EXPECT_EQ(Opened(), "xdg-open " + (home_.configHome() / "autostart").string() + "\n");
+}
+
+struct OpenerEnd {
+    const char* body;   // of the xdg-open script
+    const char* reason; // empty: the folder was shown
+};
+
+// xdg-open starts whenever it is installed; only the way it ends says whether the folder showed.
+TEST_F(LoginItemsSettings, TheFolderOpenersEndSaysWhetherTheFolderShowed) {
+    const std::vector<OpenerEnd> ends{
+        {"exit 0", ""},
+        {"exit 3", "xdg-open could not show the autostart folder \"%1\": it ended with status 3."},
+        {"exit 4", "xdg-open could not show the autostart folder \"%1\": it ended with status 4."},
+        {"kill -TERM $$",
+         "xdg-open could not show the autostart folder \"%1\": it was stopped by signal 15."},
+    };
+    const auto folder = (home_.configHome() / "autostart").string();
+    for (const auto& [body, reason] : ends) {
+        SCOPED_TRACE(body);
+        WriteScript(bin() / "xdg-open", body);
+        pid_t opener = -1;
+        ASSERT_TRUE(OpenLoginItemsSettings([&opener](pid_t started, SettingsProgram program) {
+            EXPECT_EQ(program, SettingsProgram::FolderOpener);
+            opener = started;
+        }));
+        int waitStatus = 0;
+        ASSERT_EQ(::waitpid(opener, &waitStatus, 0), opener);
+        const Status outcome = FolderOpenerOutcome(waitStatus);
+        std::string expected = reason;
+        if (const auto at = expected.find("%1"); at != std::string::npos) {
+            expected.replace(at, 2, folder);
+        }
+        EXPECT_EQ(outcome ? std::string() : outcome.error().detail, expected);
+    }
 }
 
 TEST_F(LoginItemsSettings, SaysWhyNothingCouldBeOpened) {

@@ -105,6 +105,13 @@ for entry in Lunavel.desktop LNVLauncher.desktop lnvlauncher-hider.desktop; do
         [ -n "$report" ]; then
         fail "desktop-file-validate on $entry: $report"
     fi
+    # Menus and settings show the Comment in the person's language: English, with the French
+    # under [fr].
+    comment=$(sed -n 's/^Comment=//p' "$root/usr/share/applications/$entry")
+    french=$(sed -n 's/^Comment\[fr\]=//p' "$root/usr/share/applications/$entry")
+    if [ -z "$comment" ] || [ -z "$french" ] || [ "$comment" = "$french" ]; then
+        fail "$entry has no English Comment with its French in Comment[fr]: '$comment' / '$french'"
+    fi
 done
 [ -x "$root/usr/bin/$(sed -n 's/^Exec=//p' "$root/usr/share/applications/Lunavel.desktop")" ] ||
     fail "Lunavel.desktop does not start the installed lunavel"

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <map>
+#include <sstream>
 
 namespace lunavel {
 namespace {
@@ -115,6 +116,51 @@ TEST_F(Takeover, GiveBackRestoresTheDesktopByteForByteAndKeepsTheList) {
     // Nothing left to give back: a second time changes nothing.
     ASSERT_TRUE(GiveBackToDesktop());
     EXPECT_EQ(GeneratedUnits(scratch()), unitsBefore);
+}
+
+struct EntryMode {
+    const char* name;
+    std::string mode; // in octal
+};
+
+// In octal, as a person reads it.
+std::string ModeOf(const std::filesystem::path& file) {
+    std::ostringstream mode;
+    mode << std::oct << static_cast<unsigned>(std::filesystem::status(file).permissions());
+    return mode.str();
+}
+
+// Each entry comes back with the mode it had, whether the takeover deleted it or hid it in place
+// (backup.desktop: a user's copy over the system's entry).
+TEST_F(Takeover, GiveBackRestoresEachEntrysMode) {
+    const std::vector<EntryMode> entries{
+        {"chat.desktop", "644"},
+        {"notes.desktop", "755"},
+        {"backup.desktop", "640"},
+    };
+    WriteFile(desktop_.userFolder() / "backup.desktop",
+              ReadFile(desktop_.systemFolder() / "backup.desktop"));
+    std::vector<std::string> texts;
+    for (const auto& [name, mode] : entries) {
+        std::filesystem::permissions(
+            desktop_.userFolder() / name,
+            static_cast<std::filesystem::perms>(std::stoul(mode, nullptr, 8)));
+        texts.push_back(ReadFile(desktop_.userFolder() / name));
+    }
+    const auto before = NextLogin(scratch());
+    ShowActive();
+    TakeSteps(std::size(kSteps));
+    ASSERT_FALSE(std::filesystem::exists(desktop_.userFolder() / "chat.desktop"));
+    ASSERT_NE(ReadFile(desktop_.userFolder() / "backup.desktop"), texts.back());
+
+    ASSERT_TRUE(GiveBackToDesktop());
+    EXPECT_EQ(NextLogin(scratch()), before);
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        SCOPED_TRACE(entries[index].name);
+        const auto entry = desktop_.userFolder() / entries[index].name;
+        EXPECT_EQ(ReadFile(entry), texts[index]);
+        EXPECT_EQ(ModeOf(entry), entries[index].mode);
+    }
 }
 
 // An application with a "start at login" option writes its entry again after the takeover: the

@@ -8,8 +8,10 @@
 #include "text_language.h"
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace lunavel {
 namespace {
@@ -203,10 +205,14 @@ TEST_F(BackendDetails, LoginItemsDetailsHaveAFrenchForm) {
          with("HOME", std::nullopt, [] { return GiveBackToDesktop().error().detail; })},
         {"no autostart folder to open",
          with("HOME", std::nullopt,
-              [] { return OpenLoginItemsSettings([](pid_t) {}).error().detail; })},
+              [] { return OpenLoginItemsSettings([](pid_t, SettingsProgram) {}).error().detail; })},
         {"nothing to show the autostart folder",
          with("PATH", (home_.root() / "empty").string(),
-              [] { return OpenLoginItemsSettings([](pid_t) {}).error().detail; })},
+              [] { return OpenLoginItemsSettings([](pid_t, SettingsProgram) {}).error().detail; })},
+        {"the folder opener failed",
+         [] { return FolderOpenerOutcome(W_EXITCODE(3, 0)).error().detail; }},
+        {"the folder opener was stopped",
+         [] { return FolderOpenerOutcome(W_EXITCODE(0, SIGTERM)).error().detail; }},
     });
 }
 

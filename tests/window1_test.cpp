@@ -4,6 +4,7 @@
 #include "mainwindow/item_list.h"
 #include "mainwindow/item_list_box.h"
 #include "mainwindow/window1.h"
+#include "support/interface_font.h"
 #include "support/wayland_session.h"
 #include "support/window1_fixture.h"
 
@@ -120,6 +121,7 @@ TEST_F(Window1Test, ANoteBesideTheHideBoxesSaysWhenTheSessionCannotHide) {
         const auto& label = *Window1::Instance().findChild<QLabel*>("Label_HidingNote");
         EXPECT_TRUE(QTest::qWaitFor([&label] { return !label.isHidden(); }, 15000));
         EXPECT_EQ(label.text(), note);
+        EXPECT_EQ(ClippedTexts(Window1::Instance()), std::vector<std::string>());
     }
 }
 
@@ -174,6 +176,29 @@ TEST_F(Window1Test, ControlsSitWhereTheLayoutPutsThem) {
     }
     EXPECT_TRUE(FindControl<QLabel>(window, QStringLiteral("Label1"))->font().bold());
     EXPECT_EQ(FindControl<QLabel>(window, QStringLiteral("Label3"))->font().pixelSize(), 12);
+}
+
+// In a font with taller lines than the layout was drawn for, in either language, every text
+// still shows whole.
+TEST_F(Window1Test, EveryTextShowsWholeInTallerFonts) {
+    WriteItems("");
+    for (const auto& files : TallerFonts()) {
+        const InterfaceFont font(files);
+        if (font.family().isEmpty()) {
+            GTEST_SKIP() << files.front() << " is not installed; scripts/setup installs it";
+        }
+        for (const char* locale : {"fr_FR.UTF-8", "en_GB.UTF-8"}) {
+            SCOPED_TRACE(font.family().toStdString() + ", " + locale);
+            delete &Window1::Instance();
+            SetLocale(locale);
+            Start();
+            ShowWindow();
+            const auto* label = FindControl<QLabel>(Window1::Instance(), QStringLiteral("Label3"));
+            ASSERT_TRUE(label->fontInfo().family().startsWith(font.family()))
+                << label->fontInfo().family().toStdString();
+            EXPECT_EQ(ClippedTexts(Window1::Instance()), std::vector<std::string>());
+        }
+    }
 }
 
 TEST_F(Window1Test, ColumnsShareTheListWidthWithOrWithoutScrollBar) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app.h"
+#include "controls.h"
 #include "mainwindow/window1.h"
+#include "support/interface_font.h"
 #include "support/interface_language.h"
 #include "support/modal.h"
 #include "support/wizard_fixture.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace lunavel {
@@ -315,7 +318,8 @@ struct FinishCase {
     const char* button;
 };
 
-TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
+// The setup's end is good news: the box says so with the information icon, not a warning.
+TEST_F(Wizard, FinishShowsTheCompletionMessageInTheUsersLanguageThenCloses) {
     const std::vector<FinishCase> cases{
         {true, "La configuration est maintenant terminée !",
          "Vous pouvez commencer par ajouter ou supprimer des applications avant de redémarrer "
@@ -344,7 +348,7 @@ TEST_F(Wizard, FinishShowsTheCautionDialogInTheUsersLanguageThenCloses) {
         EXPECT_EQ(dialog.buttons, QStringList(QString::fromUtf8(test.button)));
         EXPECT_TRUE(dialog.plainText);
         EXPECT_TRUE(dialog.pressed);
-        EXPECT_EQ(icon.shown, QMessageBox::Warning);
+        EXPECT_EQ(icon.shown, QMessageBox::Information);
         EXPECT_TRUE(Gone());
     }
 }
@@ -403,6 +407,116 @@ TEST_F(Wizard, OpenPreferencesSaysSoInTheUsersLanguageWhenNothingCanBeOpened) {
         EXPECT_TRUE(message.pressed);
         EXPECT_FALSE(Gone());
         EXPECT_TRUE(wizard_->isVisible());
+    }
+}
+
+struct FolderOpenerCase {
+    const char* what;
+    const char* xdgOpen; // the script's body after it has left its mark; nullptr: none installed
+    bool french;
+    const char* message; // nullptr: nothing is said
+    const char* reason;  // %1: the autostart folder
+    const char* yourself;
+};
+
+// Where neither the desktop's tool nor the file manager opens, both buttons say so and give the
+// autostart folder's path, to select and open by hand; where xdg-open shows the folder, nothing
+// is said.
+TEST_F(Wizard, BothStartupApplicationsButtonsGiveTheFolderWhenNothingOpensIt) {
+    const std::vector<FolderOpenerCase> cases{
+        {"no xdg-open", nullptr, false, "Startup Applications could not be opened.",
+         "No startup-applications tool is installed, nor xdg-open to show the autostart folder "
+         "\"%1\".",
+         "You can open this folder in your file manager yourself:"},
+        {"xdg-open fails", "exit 3", false, "Startup Applications could not be opened.",
+         "xdg-open could not show the autostart folder \"%1\": it ended with status 3.",
+         "You can open this folder in your file manager yourself:"},
+        {"xdg-open fails, French", "exit 3", true,
+         "Les applications au démarrage n'ont pas pu être ouvertes.",
+         "xdg-open n'a pas pu montrer le dossier de démarrage automatique \"%1\" : il s'est "
+         "terminé avec le code 3.",
+         "Vous pouvez ouvrir vous-même ce dossier dans votre gestionnaire de fichiers :"},
+        {"xdg-open shows the folder", "exit 0", false, nullptr, nullptr, nullptr},
+    };
+    const auto marker = home_.root() / "marker";
+    const QString folder = QString::fromStdString((home_.configHome() / "autostart").string());
+    home_.setEnv("XDG_CURRENT_DESKTOP", "GNOME");
+    ShowActive();
+    for (const auto& test : cases) {
+        for (QWidget* window :
+             {static_cast<QWidget*>(wizard_.data()), static_cast<QWidget*>(&Window1::Instance())}) {
+            const char* button = window == wizard_ ? "Btn_OpenPreferences" : "Btn_OpenSysPrefs";
+            SCOPED_TRACE(std::string(test.what) + ", " + button);
+            std::filesystem::remove_all(bin());
+            std::filesystem::remove(marker);
+            if (test.xdgOpen != nullptr) {
+                WriteScript(bin() / "xdg-open",
+                            "echo \"$*\" > '" + marker.string() + "'; " + test.xdgOpen);
+            }
+            SetInterfaceFrench(test.french);
+            ModalAnswerer answer(QStringLiteral("OK"));
+            FindControl<QPushButton>(*window, QString::fromLatin1(button))->click();
+            if (test.xdgOpen != nullptr) {
+                ASSERT_TRUE(WaitForFile(marker));
+                EXPECT_EQ(ReadFile(marker), folder.toStdString() + "\n");
+            }
+            if (test.message == nullptr) {
+                EXPECT_FALSE(answer.wait(std::chrono::seconds(1)));
+                continue;
+            }
+            ASSERT_TRUE(answer.wait());
+            const ModalRecord& message = answer.answered().front();
+            const QString detail = QString::fromUtf8(test.reason).arg(folder) +
+                                   QStringLiteral("\n\n") + QString::fromUtf8(test.yourself) +
+                                   u'\n' + folder;
+            EXPECT_EQ(message.texts.join(u'|').toStdString(),
+                      (QString::fromUtf8(test.message) + u'|' + detail).toStdString());
+            EXPECT_TRUE(message.selectable.contains(detail));
+            EXPECT_TRUE(message.plainText);
+            EXPECT_TRUE(message.pressed);
+        }
+    }
+}
+
+// xdg-open is waited for without holding up the window: the click comes back at once.
+TEST_F(Wizard, TheWindowsWorkWhileTheFolderOpenerRuns) {
+    const auto pid = home_.root() / "pid";
+    WriteScript(bin() / "xdg-open", "echo $$ > '" + pid.string() + "'; exec /bin/sleep 60");
+    ShowActive();
+    Find<QPushButton>("Btn_OpenPreferences").click();
+    ASSERT_TRUE(WaitForFile(pid));
+    const auto opener = static_cast<pid_t>(std::stol(ReadFile(pid)));
+    {
+        ModalAnswerer none(QStringLiteral("OK"));
+        EXPECT_FALSE(none.wait(std::chrono::milliseconds(300)));
+    }
+    ASSERT_EQ(::kill(opener, 0), 0) << "the click came back while xdg-open still runs";
+
+    // Stopped before it showed the folder: the person is told, in its own words.
+    ModalAnswerer told(QStringLiteral("OK"));
+    ::kill(opener, SIGTERM);
+    ASSERT_TRUE(told.wait());
+    EXPECT_TRUE(told.answered().front().texts.back().contains(QStringLiteral("signal 15")))
+        << told.answered().front().texts.back().toStdString();
+}
+
+// In a font with taller lines than the layout was drawn for, in either language, every text
+// still shows whole.
+TEST_F(Wizard, EveryTextShowsWholeInTallerFonts) {
+    for (const auto& files : TallerFonts()) {
+        const InterfaceFont font(files);
+        if (font.family().isEmpty()) {
+            GTEST_SKIP() << files.front() << " is not installed; scripts/setup installs it";
+        }
+        for (const bool french : {true, false}) {
+            SCOPED_TRACE(font.family().toStdString() + (french ? ", French" : ", English"));
+            SetInterfaceFrench(french);
+            Reopen();
+            ShowActive();
+            ASSERT_TRUE(Find<QLabel>("Label5").fontInfo().family().startsWith(font.family()))
+                << Find<QLabel>("Label5").fontInfo().family().toStdString();
+            EXPECT_EQ(ClippedTexts(*wizard_), std::vector<std::string>());
+        }
     }
 }
 

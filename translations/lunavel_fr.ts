@@ -33,6 +33,10 @@
         <source>Startup Applications could not be opened.</source>
         <translation>Les applications au démarrage n&apos;ont pas pu être ouvertes.</translation>
     </message>
+    <message>
+        <source>You can open this folder in your file manager yourself:</source>
+        <translation>Vous pouvez ouvrir vous-même ce dossier dans votre gestionnaire de fichiers :</translation>
+    </message>
 </context>
 <context>
     <name>Takeover</name>

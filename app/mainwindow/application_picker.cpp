@@ -15,21 +15,22 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace lunavel {
 namespace {
 
-constexpr int kEntryIndexRole = Qt::UserRole;
+// How a row's application matches the typed text; the better matches come first.
+enum class Match { Exact, Start, Within, None };
 
 // An application's row, whose icon is looked up when the list first draws it: a long list opens
 // without reading every icon.
 class ApplicationRow : public QListWidgetItem {
 public:
-    ApplicationRow(const InstalledApplication& application, bool listed, int index)
-        : entry_(application.entry) {
-        const QString name = QString::fromStdString(application.name);
-        setText(listed ? ApplicationPicker::tr("%1 (in the list)").arg(name) : name);
-        setData(kEntryIndexRole, index);
+    ApplicationRow(const InstalledApplication& application, bool listed, std::size_t index)
+        : entry_(application.entry), name_(QString::fromStdString(application.name)),
+          index_(index) {
+        setText(listed ? ApplicationPicker::tr("%1 (in the list)").arg(name_) : name_);
     }
 
     QVariant data(int role) const override {
@@ -42,10 +43,40 @@ public:
         return QListWidgetItem::data(role);
     }
 
+    // The typed text as a whole name ranks first: "xterm" finds XTerm before UXTerm.
+    void MatchTyped(const QString& typed) {
+        if (name_.compare(typed, Qt::CaseInsensitive) == 0) {
+            match_ = Match::Exact;
+        } else if (name_.startsWith(typed, Qt::CaseInsensitive)) {
+            match_ = Match::Start;
+        } else if (text().contains(typed, Qt::CaseInsensitive)) {
+            match_ = Match::Within;
+        } else {
+            match_ = Match::None;
+        }
+    }
+    Match match() const { return match_; }
+    // Where the row's entry is among the picker's entries.
+    std::size_t index() const { return index_; }
+
+    // Better matches first, each kind in the list's own order.
+    bool operator<(const QListWidgetItem& other) const override {
+        const auto& row = static_cast<const ApplicationRow&>(other);
+        return std::pair(match_, index_) < std::pair(row.match_, row.index_);
+    }
+
 private:
     std::filesystem::path entry_;
+    QString name_;
+    std::size_t index_;
+    Match match_ = Match::Start;
     mutable std::optional<QIcon> icon_;
 };
+
+// Every row of the picker's list is an application's.
+ApplicationRow& RowAt(const QListWidget& list, int row) {
+    return static_cast<ApplicationRow&>(*list.item(row));
+}
 
 } // namespace
 
@@ -106,19 +137,24 @@ void ApplicationPicker::Fill(const QSet<QString>& listed) {
     for (const InstalledApplication& application : applications) {
         const QString stored = QString::fromStdString(EscapeStoredPath(application.entry.string()));
         applicationList_->addItem(new ApplicationRow(
-            application, listed.contains(ItemIdentity(stored)), static_cast<int>(entries_.size())));
+            application, listed.contains(ItemIdentity(stored)), entries_.size()));
         entries_.push_back(application.entry);
     }
 }
 
 void ApplicationPicker::Search(const QString& text) {
+    const QString typed = text.trimmed();
+    for (int row = 0; row < applicationList_->count(); ++row) {
+        RowAt(*applicationList_, row).MatchTyped(typed);
+    }
+    applicationList_->sortItems();
     QListWidgetItem* first = nullptr;
     for (int row = 0; row < applicationList_->count(); ++row) {
-        QListWidgetItem* item = applicationList_->item(row);
-        const bool shown = item->text().contains(text.trimmed(), Qt::CaseInsensitive);
-        item->setHidden(!shown);
+        ApplicationRow& item = RowAt(*applicationList_, row);
+        const bool shown = item.match() != Match::None;
+        item.setHidden(!shown);
         if (shown && first == nullptr) {
-            first = item;
+            first = &item;
         }
     }
     applicationList_->setCurrentItem(first);
@@ -143,7 +179,7 @@ void ApplicationPicker::Btn_Add_Pressed() {
     if (current == nullptr || current->isHidden()) {
         return;
     }
-    chosen_ = entries_.at(current->data(kEntryIndexRole).toUInt());
+    chosen_ = entries_.at(static_cast<const ApplicationRow*>(current)->index());
     accept();
 }
 

@@ -34,7 +34,8 @@ protected:
 
 private:
     void Fill(const QSet<QString>& listed);
-    // Shows the applications whose name holds `text`, the first of them chosen.
+    // Shows the applications whose name holds `text`: the one of that very name first, then those
+    // whose name starts with it, then the others, the first of them chosen.
     void Search(const QString& text);
     void Btn_Add_Pressed();
     void Btn_OtherFile_Pressed();

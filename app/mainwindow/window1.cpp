@@ -62,9 +62,10 @@ Window1::Window1(ItemListDocument& document) : QWidget(nullptr, kWindowKind), do
     setWindowTitle(QStringLiteral("Lunavel!"));
     BuildMenuBarAndContent();
     BuildLayout();
-    PutCatalogueTexts(*this);
+    // The labels' fonts first: their texts are fitted in them.
     Label1_Opening();
     Label3_Opening();
+    PutCatalogueTexts(*this);
     document_.ShowIn(*listBox1_);
     ProbeHiding();
 
@@ -202,6 +203,8 @@ Window1::~Window1() {
 void Window1::ShowHidingNote() {
     const QString text = HidingNoteText(hiding_);
     labelHidingNote_->setText(text);
+    FitText(*labelHidingNote_);
+    FitLabelToText(*labelHidingNote_);
     labelHidingNote_->setToolTip(text);
     labelHidingNote_->setVisible(!text.isEmpty());
 }

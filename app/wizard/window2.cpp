@@ -398,7 +398,7 @@ void Window2::ShowMessage(const QString& text, const std::string& detail, QMessa
 }
 
 void Window2::Btn_Close_Pressed() {
-    PlainMessageBox dialog(QMessageBox::Warning, QString(), tr("The setup is now complete!"),
+    PlainMessageBox dialog(QMessageBox::Information, QString(), tr("The setup is now complete!"),
                            QMessageBox::NoButton, this);
     dialog.setInformativeText(
         tr("You can start by adding or removing apps before restarting your session."));

@@ -160,8 +160,10 @@ LoginItemsResult<std::filesystem::path> PreserveUserEntry(const LoginItemsList& 
     if (!text) {
         return text.error();
     }
-    // Never through a link at the copy's name: the copy is Lunavel's own file.
-    if (const auto written = ReplaceFileAtomically(*copy, *text, Flush::ToDisk, Links::Replace);
+    // Never through a link at the copy's name: the copy is Lunavel's own file. It keeps the
+    // entry's mode too, for Give back to restore with its text.
+    if (const auto written =
+            ReplaceFileAtomically(*copy, *text, FileMode(item.file), Flush::ToDisk, Links::Replace);
         !written) {
         return LoginItemsError{kLoginItemsCopyFailed,
                                Localized({"A copy of %1 cannot be kept: %2.",

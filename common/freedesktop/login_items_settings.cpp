@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <sys/wait.h>
 
 namespace lunavel {
 namespace {
@@ -62,21 +63,22 @@ std::optional<LaunchPlan> PlanTool(const SettingsTool& tool) {
     return plan;
 }
 
-Status Start(const LaunchPlan& plan, const std::string& what, const ProgramStarted& started) {
+Status Start(const LaunchPlan& plan, const std::string& what, SettingsProgram program,
+             const SettingsStarted& started) {
     const auto launched = StartPlannedLaunch(plan, what);
     if (!launched) {
         return Failure(launched.error().detail);
     }
-    started(*launched);
+    started(*launched, program);
     return {};
 }
 
-Status OpenAutostartFolder(const ProgramStarted& started) {
-    const auto configHome = ConfigHome();
-    if (!configHome) {
+Status OpenAutostartFolder(const SettingsStarted& started) {
+    const auto userFolder = UserLoginItemsFolder();
+    if (!userFolder) {
         return Failure(Localized(kNoAutostartFolderText));
     }
-    const auto folder = *configHome / "autostart";
+    const auto& folder = *userFolder;
     const auto opener = FindProgram("xdg-open");
     if (!opener) {
         return Failure(Localized(
@@ -93,20 +95,51 @@ Status OpenAutostartFolder(const ProgramStarted& started) {
                                   "pas être créé : %2."},
                                  {folder.string(), created.error().detail}));
     }
-    return Start({*opener, {"xdg-open", folder.string()}, {}, {}, {}}, folder.string(), started);
+    return Start({*opener, {"xdg-open", folder.string()}, {}, {}, {}}, folder.string(),
+                 SettingsProgram::FolderOpener, started);
 }
 
 } // namespace
 
-Status OpenLoginItemsSettings(const ProgramStarted& started) {
+Status OpenLoginItemsSettings(const SettingsStarted& started) {
     for (const auto& tool : ToolsOfCurrentDesktops()) {
         const auto plan = PlanTool(tool);
         // A tool that is installed but refuses to run gives way to the next one.
-        if (plan && Start(*plan, std::string(tool.program), started)) {
+        if (plan &&
+            Start(*plan, std::string(tool.program), SettingsProgram::DesktopTool, started)) {
             return {};
         }
     }
     return OpenAutostartFolder(started);
+}
+
+std::optional<std::filesystem::path> UserLoginItemsFolder() {
+    const auto configHome = ConfigHome();
+    if (!configHome) {
+        return std::nullopt;
+    }
+    return *configHome / "autostart";
+}
+
+// xdg-open's own statuses say little a person can act on (3: no tool for the folder, 4: the
+// tool failed), so the number is given as it is.
+Status FolderOpenerOutcome(int waitStatus) {
+    if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) {
+        return {};
+    }
+    const std::string folder = UserLoginItemsFolder().value_or(std::filesystem::path()).string();
+    if (WIFSIGNALED(waitStatus)) {
+        return Failure(Localized({"xdg-open could not show the autostart folder \"%1\": it was "
+                                  "stopped by signal %2.",
+                                  "xdg-open n'a pas pu montrer le dossier de démarrage automatique "
+                                  "\"%1\" : il a été arrêté par le signal %2."},
+                                 {folder, std::to_string(WTERMSIG(waitStatus))}));
+    }
+    return Failure(Localized({"xdg-open could not show the autostart folder \"%1\": it ended "
+                              "with status %2.",
+                              "xdg-open n'a pas pu montrer le dossier de démarrage automatique "
+                              "\"%1\" : il s'est terminé avec le code %2."},
+                             {folder, std::to_string(WEXITSTATUS(waitStatus))}));
 }
 
 } // namespace lunavel

@@ -127,7 +127,8 @@ Status RestoreFromCopy(const LoginItemsList::Source& source, const std::filesyst
                                         "La copie %1 de %2 ne peut pas être lue : %3."},
                                        {copy.string(), entry.string(), text.error().detail}));
     }
-    return ReplaceFileAtomically(entry, *text, Flush::ToDisk, Links::Replace);
+    // The copy holds the entry's mode as well as its text.
+    return ReplaceFileAtomically(entry, *text, FileMode(copy), Flush::ToDisk, Links::Replace);
 }
 
 // An entry that neither Lunavel nor the removal left there is the application's or the person's

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,15 @@ enum class Links { Follow, Replace };
 // Flush::Later, readers still see the old contents or the new ones, but a crash may lose both.
 Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
                              Flush flush = Flush::ToDisk, Links links = Links::Follow);
+
+// The same, the new file with the permission bits of `mode` whatever the old one had, for a copy
+// that keeps the mode of what it copies; without a mode, as above.
+Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                             std::optional<unsigned> mode, Flush flush = Flush::ToDisk,
+                             Links links = Links::Follow);
+
+// The permission bits of the file at `path`, links followed; nothing when it cannot be found.
+std::optional<unsigned> FileMode(const std::filesystem::path& path);
 
 // Creates the folder and its missing parents, 0700 as the Base Directory standard asks; the error
 // names the folder that could not be made.

@@ -242,9 +242,6 @@ std::string CommandLineText(const std::vector<std::string>& words);
 // The program that a bare name or a path stands for, looked up in PATH as execvp would.
 std::optional<std::filesystem::path> FindProgram(const std::string& name);
 
-// Told the process of a program just started, which its caller is to wait for.
-using ProgramStarted = std::function<void(pid_t)>;
-
 // Why an operation on the login items failed.
 enum LoginItemsStatus : int {
     kLoginItemsNoUserFolder = 1,     // neither XDG_CONFIG_HOME nor HOME: no autostart folder
@@ -375,10 +372,25 @@ Status GiveBackToDesktop();
 // program in `programFolder` (a build tree). Whether it exists is for InsertLoginItem to say.
 std::filesystem::path LauncherToRegister(const std::filesystem::path& programFolder);
 
+// What OpenLoginItemsSettings started. The desktop's tool runs as long as the person keeps it
+// open; the folder opener hands the folder to the file manager and ends, and only its exit status
+// says whether that worked.
+enum class SettingsProgram { DesktopTool, FolderOpener };
+
+// Told the process of the program just started, which its caller is to wait for, and what it is.
+using SettingsStarted = std::function<void(pid_t, SettingsProgram)>;
+
 // Opens the current desktop's own startup-applications settings (GNOME, KDE, Xfce, LXQt, MATE,
 // Cinnamon, LXDE, as XDG_CURRENT_DESKTOP names them), else the user's autostart folder with
-// xdg-open. Returns once one has started, or says
-// why none could be opened.
-Status OpenLoginItemsSettings(const ProgramStarted& started);
+// xdg-open. Returns once one has started, or says why none could be opened.
+Status OpenLoginItemsSettings(const SettingsStarted& started);
+
+// The folder of the person's own login items, which they can open themselves when
+// OpenLoginItemsSettings cannot; nothing when there is none.
+std::optional<std::filesystem::path> UserLoginItemsFolder();
+
+// Whether the folder opener, ended with that wait status, showed the autostart folder; else why
+// not.
+Status FolderOpenerOutcome(int waitStatus);
 
 } // namespace lunavel

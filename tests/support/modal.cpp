@@ -27,6 +27,10 @@ ModalRecord RecordModal(QWidget& modal) {
         if (!label->text().isEmpty()) {
             record.texts.append(label->text());
             record.plainText = record.plainText && label->textFormat() == Qt::PlainText;
+            if (label->textInteractionFlags().testFlags(Qt::TextSelectableByMouse |
+                                                        Qt::TextSelectableByKeyboard)) {
+                record.selectable.append(label->text());
+            }
         }
     }
     for (const QAbstractButton* button : modal.findChildren<QAbstractButton*>()) {
@@ -76,8 +80,7 @@ ModalAnswerer::ModalAnswerer(std::vector<Answer> answers)
 bool ModalAnswerer::wait(std::chrono::milliseconds deadline) {
     QElapsedTimer clock;
     clock.start();
-    while (answered_.size() < count_ &&
-           std::chrono::milliseconds(clock.elapsed()) < deadline) {
+    while (answered_.size() < count_ && std::chrono::milliseconds(clock.elapsed()) < deadline) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return answered_.size() >= count_;

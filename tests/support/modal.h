@@ -18,10 +18,11 @@ struct ModalRecord {
     QString className; // "QMessageBox", "QFileDialog", ...
     QString objectName;
     QString title;
-    QStringList texts;     // the non-empty texts of its labels, in child order
-    bool plainText = true; // every one of those labels shows its text as it is, never as markup
-    QStringList buttons;   // the texts of its buttons, mnemonics removed
-    bool pressed = false;  // false when no button matched and the widget was rejected instead
+    QStringList texts;      // the non-empty texts of its labels, in child order
+    bool plainText = true;  // every one of those labels shows its text as it is, never as markup
+    QStringList selectable; // those of the texts that can be selected by mouse and by keyboard
+    QStringList buttons;    // the texts of its buttons, mnemonics removed
+    bool pressed = false;   // false when no button matched and the widget was rejected instead
 };
 
 // The texts and buttons a modal widget shows now.
