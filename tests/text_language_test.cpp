@@ -5,11 +5,14 @@
 #include "support/fixtures.h"
 #include "support/language.h"
 #include "system_services.h"
+#include "text.h"
 #include "text_language.h"
 
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <string.h>
 
 namespace lunavel {
 namespace {
@@ -67,6 +70,25 @@ void ExpectBothLanguages(const std::vector<TextCase>& cases) {
         const auto french = c.make();
         EXPECT_TRUE(ReadsAs(French, french));
         EXPECT_NE(french, english);
+    }
+}
+
+// French spacing is a space before "!?:;", plain or no-break as translators write it (Qt's own
+// French texts use U+00A0); English has none.
+TEST(ReadsAs, TellsFrenchSpacingWhateverTheSpace) {
+    const struct {
+        TextLanguage language;
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {French, "Voir dans :", true},      {French, "Voir dans\u00a0:", true},
+        {French, "Voir\u202f!", true},      {French, "Voir dans:", false},
+        {English, "Look in:", true},        {English, "Look in :", false},
+        {English, "Look in\u00a0:", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(bool(ReadsAs(c.language, c.text)), c.reads);
     }
 }
 
