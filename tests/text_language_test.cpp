@@ -232,14 +232,31 @@ TEST_F(BackendDetails, LoginItemsDetailsHaveAFrenchForm) {
     });
 }
 
+// The C library's own reason in a whole French locale. Its words change between releases ("de ce
+// type", then "de ce nom"); its language does not.
+std::string FrenchReason(int error) {
+    const locale_t french = ::newlocale(LC_ALL_MASK, kFrenchLocale, nullptr);
+    if (french == nullptr) {
+        return {};
+    }
+    std::string reason = ::strerror_l(error, french);
+    ::freelocale(french);
+    return reason;
+}
+
 // The system's reasons come in the locale's language, in UTF-8 whatever LC_CTYPE says.
 TEST(SystemReasons, FollowTheMessagesLocale) {
     const ScopedTextLanguage language(French);
     if (!language.systemReasonsFollow()) {
         GTEST_SKIP() << kNoFrenchLocale;
     }
-    EXPECT_EQ(ErrnoText(ENOENT), "Aucun fichier ou dossier de ce type");
-    EXPECT_EQ(ErrnoText(EACCES), "Permission non accordée");
+    EXPECT_EQ(ErrnoText(ENOENT), FrenchReason(ENOENT));
+    EXPECT_TRUE(ReadsAs(French, ErrnoText(ENOENT)));
+    // "Permission non accordée": written for LC_CTYPE's ASCII, each letter it lacks is a '?'.
+    const std::string accented = ErrnoText(EACCES);
+    EXPECT_TRUE(ReadsAs(French, accented));
+    EXPECT_EQ(accented.find('?'), std::string::npos) << accented;
+    EXPECT_EQ(EscapeControls(accented), accented) << "UTF-8 throughout";
     const TempHome home;
     WriteFile(home.configHome() / "autostart", "a file, not a folder");
     WriteScript(home.root() / "tool", "exit 0");
