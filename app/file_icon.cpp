@@ -3,21 +3,15 @@
 
 #include "file_io.h"
 #include "pictures.h"
+#include "svg_icon.h"
 #include "system_services.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QHash>
-#include <QIconEngine>
 #include <QImageReader>
-#include <QPainter>
 #include <QPixmap>
-#include <QStyle>
-#include <QStyleOption>
-#include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 namespace lunavel {
@@ -44,67 +38,13 @@ bool RefersOutside(QStringView element, const QXmlStreamAttribute& attribute) {
            LocalName(element).compare(u"image", Qt::CaseInsensitive) == 0;
 }
 
-// Draws the SVG at each size the first time that size is asked for: the list's 16 pixels at its
-// first paint, twice that only on a HiDPI screen.
-class SvgIconEngine : public QIconEngine {
-public:
-    explicit SvgIconEngine(std::shared_ptr<QSvgRenderer> renderer)
-        : renderer_(std::move(renderer)) {}
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/) override {
-        const quint64 key = quint64(quint32(size.width())) << 32 |
-                            quint64(quint16(size.height())) << 8 | quint64(mode);
-        if (const auto found = drawn_.constFind(key); found != drawn_.cend()) {
-            return *found;
-        }
-        QPixmap drawn = Drawn(size);
-        if (mode != QIcon::Normal) {
-            QStyleOption option;
-            option.palette = QGuiApplication::palette();
-            drawn = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
-        }
-        drawn_.insert(key, drawn);
-        return drawn;
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override {
-        const qreal scale = painter->device()->devicePixelRatio();
-        QPixmap drawn = pixmap((QSizeF(rect.size()) * scale).toSize(), mode, state);
-        drawn.setDevicePixelRatio(scale);
-        painter->drawPixmap(rect, drawn);
-    }
-
-    QIconEngine* clone() const override { return new SvgIconEngine(*this); }
-
-    QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
-        return {{kListIconSize, kListIconSize}, {2 * kListIconSize, 2 * kListIconSize}};
-    }
-
-private:
-    QPixmap Drawn(const QSize& size) const {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer_->render(&painter);
-        painter.end();
-        return QPixmap::fromImage(image);
-    }
-
-    std::shared_ptr<QSvgRenderer> renderer_;
-    QHash<quint64, QPixmap> drawn_;
-};
-
 QIcon SvgIcon(const QByteArray& svg) {
     if (!IsSelfContainedSvg(svg)) {
         return {};
     }
-    auto renderer = std::make_shared<QSvgRenderer>(svg);
-    if (!renderer->isValid()) {
-        return {};
-    }
-    renderer->setAspectRatioMode(Qt::KeepAspectRatio);
-    return QIcon(new SvgIconEngine(std::move(renderer)));
+    // Drawn at the list's 16 pixels at its first paint, twice that only on a HiDPI screen.
+    return DrawnSvgIcon(svg,
+                        {{kListIconSize, kListIconSize}, {2 * kListIconSize, 2 * kListIconSize}});
 }
 
 QIcon RasterIcon(const QByteArray& bytes, const char* format) {

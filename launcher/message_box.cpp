@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "message_box.h"
 
+#include "file_io.h"
 #include "helper_programs.h"
 #include "system_services.h"
 #include "text.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace lunavel {
 namespace {
@@ -39,7 +40,9 @@ void ShowLauncherMessage(const std::filesystem::path& launcherProgram, const std
     // terminal.
     const auto shown = EscapeControls(text);
     if (!ShowInBox(launcherProgram, shown)) {
-        std::fprintf(stderr, "lnvlauncher: %s\n", shown.c_str());
+        // In one write: stdio sends an unbuffered stream out in pieces (of 128 bytes in glibc
+        // 2.41), and the lines of the programs and launchers that share it would mix.
+        WriteAll(STDERR_FILENO, "lnvlauncher: " + shown + "\n");
     }
 }
 

@@ -243,6 +243,9 @@ TEST_F(HiddenLaunch, IconifiesTheWindowsOfInstalledApplications) {
     // No accessibility bus, no session bus to start: nothing that outlives the programs.
     home_.setEnv("NO_AT_BRIDGE", "1");
     home_.setEnv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // The system's data, as in a session: GTK of Debian 13 loads even its own icons only with the
+    // MIME database of XDG_DATA_DIRS, and without it pcmanfm aborts before its window maps.
+    home_.setEnv("XDG_DATA_DIRS", (home_.root() / "usr-share").string() + ":/usr/share");
     const auto folder = home_.root() / "folder";
     std::filesystem::create_directories(folder);
     struct Case {

@@ -156,20 +156,21 @@ TEST_F(MenuBarTest, TheAboutItemOpensTheAboutBoxModally) {
     WriteItems("");
     Start();
     ShowActiveWindow();
-    QWidget* shown = nullptr;
+    // Read while the box is open: it is gone once the item's action returns.
+    QString shown;
     bool blocksMainWindow = false;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
-        shown = QApplication::activeModalWidget();
-        blocksMainWindow = shown->windowModality() == Qt::ApplicationModal;
-        shown->close();
+        QWidget* box = QApplication::activeModalWidget();
+        shown = box->objectName();
+        blocksMainWindow = box->windowModality() == Qt::ApplicationModal;
+        box->close();
     });
 
     EXPECT_TRUE(Item("mnuAbout").isEnabled());
     Item("mnuAbout").trigger();
 
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->objectName(), QStringLiteral("AboutBox"));
+    EXPECT_EQ(shown, QStringLiteral("AboutBox"));
     EXPECT_TRUE(blocksMainWindow);
 }
 

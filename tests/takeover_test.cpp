@@ -16,6 +16,7 @@
 
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -56,6 +57,27 @@ protected:
         ASSERT_TRUE(Gone());
     }
 
+    // What systemd starts of the fixture's desktop, each program once with its arguments.
+    std::multiset<Started> StartedBySystemd() const {
+        const std::string phaseUnit =
+            "\nSourcePath=" +
+            (desktop_.systemFolder() / AutostartFixture::kStartPhaseComponent).string() + "\n";
+        const bool startPhases =
+            std::ranges::any_of(GeneratedUnits(scratch()), [&](const auto& unit) {
+                return unit.second.find(phaseUnit) != std::string::npos;
+            });
+        std::multiset<Started> started;
+        for (const auto& listed : AutostartFixture::Expected()) {
+            Started argv{(desktop_.bin() / listed.runs.name).string()};
+            argv.insert(argv.end(), listed.runs.arguments.begin(), listed.runs.arguments.end());
+            started.insert(std::move(argv));
+        }
+        for (const auto& entry : AutostartFixture::LeftToTheSession(startPhases)) {
+            started.insert({(desktop_.bin() / std::filesystem::path(entry).stem()).string()});
+        }
+        return started;
+    }
+
     AutostartFixture desktop_{home_};
 };
 
@@ -71,7 +93,7 @@ TEST_F(Takeover, EveryProgramStartsOnceAfterEveryStepAndEveryWayOfStopping) {
         {"the window manager's close", [this] { wizard_->close(); }},
     };
     const auto before = NextLogin(scratch());
-    ASSERT_EQ(before.size(), 7u) << "the fixture's entries that systemd starts, each once";
+    ASSERT_EQ(before, StartedBySystemd()) << "the fixture's entries that systemd starts, each once";
     const auto unitsBefore = GeneratedUnits(scratch());
     for (std::size_t steps = 0; steps <= std::size(kSteps); ++steps) {
         for (const auto& interruption : interruptions) {

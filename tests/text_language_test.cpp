@@ -5,12 +5,15 @@
 #include "support/fixtures.h"
 #include "support/language.h"
 #include "system_services.h"
+#include "text.h"
 #include "text_language.h"
 
 #include <cerrno>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/wait.h>
 
 namespace lunavel {
@@ -69,6 +72,25 @@ void ExpectBothLanguages(const std::vector<TextCase>& cases) {
         const auto french = c.make();
         EXPECT_TRUE(ReadsAs(French, french));
         EXPECT_NE(french, english);
+    }
+}
+
+// French spacing is a space before "!?:;", plain or no-break as translators write it (Qt's own
+// French texts use U+00A0); English has none.
+TEST(ReadsAs, TellsFrenchSpacingWhateverTheSpace) {
+    const struct {
+        TextLanguage language;
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {French, "Voir dans :", true},      {French, "Voir dans\u00a0:", true},
+        {French, "Voir\u202f!", true},      {French, "Voir dans:", false},
+        {English, "Look in:", true},        {English, "Look in :", false},
+        {English, "Look in\u00a0:", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(bool(ReadsAs(c.language, c.text)), c.reads);
     }
 }
 
@@ -216,14 +238,31 @@ TEST_F(BackendDetails, LoginItemsDetailsHaveAFrenchForm) {
     });
 }
 
+// The C library's own reason in a whole French locale. Its words change between releases ("de ce
+// type", then "de ce nom"); its language does not.
+std::string FrenchReason(int error) {
+    const locale_t french = ::newlocale(LC_ALL_MASK, kFrenchLocale, nullptr);
+    if (french == nullptr) {
+        return {};
+    }
+    std::string reason = ::strerror_l(error, french);
+    ::freelocale(french);
+    return reason;
+}
+
 // The system's reasons come in the locale's language, in UTF-8 whatever LC_CTYPE says.
 TEST(SystemReasons, FollowTheMessagesLocale) {
     const ScopedTextLanguage language(French);
     if (!language.systemReasonsFollow()) {
         GTEST_SKIP() << kNoFrenchLocale;
     }
-    EXPECT_EQ(ErrnoText(ENOENT), "Aucun fichier ou dossier de ce type");
-    EXPECT_EQ(ErrnoText(EACCES), "Permission non accordée");
+    EXPECT_EQ(ErrnoText(ENOENT), FrenchReason(ENOENT));
+    EXPECT_TRUE(ReadsAs(French, ErrnoText(ENOENT)));
+    // "Permission non accordée": written for LC_CTYPE's ASCII, each letter it lacks is a '?'.
+    const std::string accented = ErrnoText(EACCES);
+    EXPECT_TRUE(ReadsAs(French, accented));
+    EXPECT_EQ(accented.find('?'), std::string::npos) << accented;
+    EXPECT_EQ(EscapeControls(accented), accented) << "UTF-8 throughout";
     const TempHome home;
     WriteFile(home.configHome() / "autostart", "a file, not a folder");
     WriteScript(home.root() / "tool", "exit 0");

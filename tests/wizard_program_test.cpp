@@ -139,10 +139,10 @@ TEST_F(WizardProgram, TheFourStepsClickedHandTheDesktopsStartupApplicationsToThe
     ASSERT_TRUE(std::filesystem::exists(kAutostartGenerator));
     const auto before = NextLogin(scratch());
     const auto startedBefore = StartedByTheSession(home_.root() / "units-before");
-    // What the wizard must leave alone: a session component, an entry for another desktop (started
+    // What the wizard must leave alone: session components, an entry for another desktop (started
     // only there) and one turned off (systemd leaves that key to the desktop's own session).
-    const std::set<std::string> leftAlone{"indexer.desktop", "kde-panel.desktop",
-                                          "keyring.desktop"};
+    const std::set<std::string> leftAlone = AutostartFixture::LeftToTheSession(
+        startedBefore.contains(AutostartFixture::kStartPhaseComponent));
     std::set<std::string> expectedBefore = leftAlone;
     for (const auto& listed : AutostartFixture::Expected()) {
         expectedBefore.insert(listed.name);

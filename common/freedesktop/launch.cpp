@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -285,9 +284,11 @@ LaunchResult LaunchBatch::Start(const LaunchPlan& plan, const std::filesystem::p
 Status LaunchBatch::Finish() {
     auto placed = scopes_->Finish(std::chrono::seconds(1));
     if (!placed) {
-        // For the journal, which keeps a session's standard error; no person is asked to act.
-        std::fprintf(stderr, "%s: programs left in this unit, not in scopes of their own: %s\n",
-                     program_invocation_short_name, EscapeControls(placed.error().detail).c_str());
+        // For the journal, which keeps a session's standard error; no person is asked to act. In
+        // one write, as the programs started write there too.
+        WriteAll(STDERR_FILENO, std::string(program_invocation_short_name) +
+                                    ": programs left in this unit, not in scopes of their own: " +
+                                    EscapeControls(placed.error().detail) + "\n");
     }
     return placed;
 }

@@ -67,6 +67,14 @@ const std::vector<std::string>& AutostartFixture::SessionComponents() {
     return components;
 }
 
+std::set<std::string> AutostartFixture::LeftToTheSession(bool startPhases) {
+    std::set<std::string> entries{"indexer.desktop", "kde-panel.desktop", "keyring.desktop"};
+    if (startPhases) {
+        entries.insert(kStartPhaseComponent);
+    }
+    return entries;
+}
+
 std::vector<AutostartFixture::Started> AutostartFixture::StartedPrograms(std::size_t count) const {
     std::vector<std::pair<long, Started>> lines;
     WaitUntil(

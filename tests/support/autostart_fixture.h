@@ -4,6 +4,7 @@
 #include "support/fixtures.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ public:
 
     // The entries that the desktop starts but that are part of the session itself.
     static const std::vector<std::string>& SessionComponents();
+
+    // The entries that systemd's generator starts and that the wizard leaves to the session: one
+    // for another desktop (its OnlyShowIn is checked at start), one turned off by a key the
+    // generator does not read, the component that NoDisplay marks; and the component of a GNOME
+    // start phase when `startPhases`: systemd 252 makes no unit of it, 257 one that starts in every
+    // desktop but GNOME, whose session starts it itself.
+    static std::set<std::string> LeftToTheSession(bool startPhases);
+    static constexpr const char* kStartPhaseComponent = "ime.desktop";
 
     // What marker() recorded, in the order the programs started; waits for `count` lines.
     std::vector<Started> StartedPrograms(std::size_t count) const;

@@ -40,6 +40,13 @@ constexpr std::array kEnglishWords{" the ",  " is ", " not ", " cannot ", " does
 constexpr std::array kFrenchWords{" n'",    " ne ", " est ", " pas ", " une ",      " du ",
                                   " dans ", " de ", " le ",  " la ",  "impossible", " qui "};
 
+// French puts a space before these, plain or no-break (U+00A0, or U+202F narrow), as translators
+// choose; English none of them.
+bool SpaceEndsAt(std::string_view text, std::size_t end) {
+    const auto before = text.substr(0, end);
+    return before.ends_with(' ') || before.ends_with("\u00a0") || before.ends_with("\u202f");
+}
+
 std::string Lowered(std::string_view text) {
     std::string lowered(text);
     std::ranges::transform(lowered, lowered.begin(),
@@ -63,7 +70,7 @@ std::string Lowered(std::string_view text) {
     for (std::size_t at = 1; at < text.size(); ++at) {
         quoted = quoted != (text[at - 1] == '"');
         if (!quoted && std::string_view("!?:;").find(text[at]) != std::string_view::npos &&
-            (text[at - 1] == ' ') != french) {
+            SpaceEndsAt(text, at) != french) {
             return ::testing::AssertionFailure() << (french ? "no space" : "a space") << " before '"
                                                  << text[at] << "' in: " << text;
         }

@@ -35,7 +35,7 @@ inline constexpr const char* kNoFrenchLocale =
 bool FrenchLocaleCompiled();
 
 // Whether the text reads as that language: none of the other's common words, and French spacing
-// before "!", "?", ":" and ";" in French, none in English.
+// before "!", "?", ":" and ";" in French (a plain or a no-break space), none in English.
 ::testing::AssertionResult ReadsAs(TextLanguage language, std::string_view text);
 
 } // namespace lunavel::test
