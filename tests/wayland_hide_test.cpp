@@ -108,17 +108,6 @@ std::map<pid_t, bool> KWinMinimised(const WaylandSession& session) {
     return minimised;
 }
 
-// KDE Frameworks 6 index only the desktop entries of the folders that an applications menu names,
-// and KWin 6 looks up in that index the entries that grant: without a menu, none grants. A Plasma
-// session has its own (plasma-applications.menu, by XDG_MENU_PREFIX); the test's home gets one
-// that names the usual folders.
-void WriteApplicationsMenu(const TempHome& home) {
-    WriteFile(home.configHome() / "menus" / "applications.menu",
-              "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-              " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-              "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n");
-}
-
 // sway's IPC socket, which it opens after its Wayland one, so it may come a moment later; empty
 // when it does not.
 std::string SwayIpcSocket(const std::filesystem::path& runtime) {
@@ -135,7 +124,6 @@ std::string SwayIpcSocket(const std::filesystem::path& runtime) {
 }
 
 TEST_F(WaylandHiding, KWinHidesWaylandAndX11ProgramsAndLeavesPlainOnes) {
-    WriteApplicationsMenu(home_);
     WaylandSession::Grant(home_, LUNAVEL_HIDER);
     WaylandSession::Grant(home_, LUNAVEL_PLASMA_WINDOW_STATES);
     const WaylandSession session(Compositor::KWin, home_);
@@ -161,7 +149,6 @@ TEST_F(WaylandHiding, KWinHidesWaylandAndX11ProgramsAndLeavesPlainOnes) {
 }
 
 TEST_F(WaylandHiding, KWinWithoutTheGrantSaysSo) {
-    WriteApplicationsMenu(home_);
     const WaylandSession session(Compositor::KWin, home_);
     SKIP_UNLESS_RUNNING(session);
     EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status,

@@ -247,6 +247,14 @@ void WaylandSession::prepareHome(Compositor compositor) {
         std::filesystem::create_directories(home_.root() / "kwin");
         std::filesystem::copy_file("/usr/bin/kwin_wayland", home_.root() / "kwin/kwin_wayland",
                                    std::filesystem::copy_options::overwrite_existing);
+        // KDE Frameworks 6 index only the desktop entries of the folders that an applications
+        // menu names, and KWin 6 finds there the entries that grant. A Plasma session has its
+        // own menu (by XDG_MENU_PREFIX); the test's home gets one of the usual folders.
+        WriteFile(home_.configHome() / "menus" / "applications.menu",
+                  "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                  " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                  "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include>"
+                  "</Menu>\n");
     }
     WriteFile(home_.root() / "sway.conf",
               "xwayland disable\noutput HEADLESS-1 resolution 1024x768\n");
