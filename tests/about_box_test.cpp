@@ -111,26 +111,22 @@ TEST(AboutBox, ControlsSitWhereTheLayoutPutsThemInTheirFonts) {
 // In a font with taller lines than the layout was drawn for (Noto Sans, the default of many
 // systems, is one), every text still shows whole, the box growing as it must.
 TEST(AboutBox, EveryTextShowsWholeInTallerFonts) {
-    for (const auto& files : TallerFonts()) {
-        const InterfaceFont font(files);
-        if (font.family().isEmpty()) {
-            GTEST_SKIP() << files.front() << " is not installed; scripts/setup installs it";
-        }
+    InEachTallerFont([&](const QString& family) {
         for (const bool french : {true, false}) {
-            SCOPED_TRACE(font.family().toStdString() + (french ? ", French" : ", English"));
+            SCOPED_TRACE(family.toStdString() + (french ? ", French" : ", English"));
             SetInterfaceFrench(french);
             AboutBox box;
             box.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
             const auto* notice = FindControl<QLabel>(box, QStringLiteral("Label4"));
-            ASSERT_TRUE(notice->fontInfo().family().startsWith(font.family()))
+            ASSERT_TRUE(notice->fontInfo().family().startsWith(family))
                 << notice->fontInfo().family().toStdString();
             EXPECT_EQ(ClippedTexts(box), std::vector<std::string>());
             EXPECT_EQ(box.width(), 285);
             EXPECT_GE(box.height(), 240);
             EXPECT_EQ(box.minimumSize(), box.maximumSize());
         }
-    }
+    });
 }
 
 // Where the desktop cannot open a web address (as here, without a window system), the press says

@@ -182,23 +182,19 @@ TEST_F(Window1Test, ControlsSitWhereTheLayoutPutsThem) {
 // still shows whole.
 TEST_F(Window1Test, EveryTextShowsWholeInTallerFonts) {
     WriteItems("");
-    for (const auto& files : TallerFonts()) {
-        const InterfaceFont font(files);
-        if (font.family().isEmpty()) {
-            GTEST_SKIP() << files.front() << " is not installed; scripts/setup installs it";
-        }
+    InEachTallerFont([&](const QString& family) {
         for (const char* locale : {"fr_FR.UTF-8", "en_GB.UTF-8"}) {
-            SCOPED_TRACE(font.family().toStdString() + ", " + locale);
+            SCOPED_TRACE(family.toStdString() + ", " + locale);
             delete &Window1::Instance();
             SetLocale(locale);
             Start();
             ShowWindow();
             const auto* label = FindControl<QLabel>(Window1::Instance(), QStringLiteral("Label3"));
-            ASSERT_TRUE(label->fontInfo().family().startsWith(font.family()))
+            ASSERT_TRUE(label->fontInfo().family().startsWith(family))
                 << label->fontInfo().family().toStdString();
             EXPECT_EQ(ClippedTexts(Window1::Instance()), std::vector<std::string>());
         }
-    }
+    });
 }
 
 TEST_F(Window1Test, ColumnsShareTheListWidthWithOrWithoutScrollBar) {

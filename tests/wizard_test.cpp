@@ -503,21 +503,17 @@ TEST_F(Wizard, TheWindowsWorkWhileTheFolderOpenerRuns) {
 // In a font with taller lines than the layout was drawn for, in either language, every text
 // still shows whole.
 TEST_F(Wizard, EveryTextShowsWholeInTallerFonts) {
-    for (const auto& files : TallerFonts()) {
-        const InterfaceFont font(files);
-        if (font.family().isEmpty()) {
-            GTEST_SKIP() << files.front() << " is not installed; scripts/setup installs it";
-        }
+    InEachTallerFont([&](const QString& family) {
         for (const bool french : {true, false}) {
-            SCOPED_TRACE(font.family().toStdString() + (french ? ", French" : ", English"));
+            SCOPED_TRACE(family.toStdString() + (french ? ", French" : ", English"));
             SetInterfaceFrench(french);
             Reopen();
             ShowActive();
-            ASSERT_TRUE(Find<QLabel>("Label5").fontInfo().family().startsWith(font.family()))
+            ASSERT_TRUE(Find<QLabel>("Label5").fontInfo().family().startsWith(family))
                 << Find<QLabel>("Label5").fontInfo().family().toStdString();
             EXPECT_EQ(ClippedTexts(*wizard_), std::vector<std::string>());
         }
-    }
+    });
 }
 
 TEST_F(Wizard, ComesToTheFrontWhenThePointerEntersIt) {

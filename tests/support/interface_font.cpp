@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <gtest/gtest.h>
 
 namespace lunavel::test {
 
@@ -29,6 +30,16 @@ InterfaceFont::~InterfaceFont() {
     QApplication::setFont(saved_);
     for (const int id : ids_) {
         QFontDatabase::removeApplicationFont(id);
+    }
+}
+
+void InEachTallerFont(const std::function<void(const QString& family)>& check) {
+    for (const auto& files : TallerFonts()) {
+        const InterfaceFont font(files);
+        if (font.family().isEmpty()) {
+            GTEST_SKIP() << files.front() << " is not installed; scripts/setup --tests installs it";
+        }
+        check(font.family());
     }
 }
 

@@ -6,13 +6,14 @@
 #include <QString>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace lunavel::test {
 
 // Installed fonts whose lines are taller than DejaVu Sans's, the fonts the layout was drawn in:
-// Nimbus Sans as tall as Noto Sans, C059 taller still (fonts-urw-base35, which scripts/setup
-// installs).
+// Nimbus Sans as tall as Noto Sans, C059 taller still (fonts-urw-base35, which
+// scripts/setup --tests installs).
 inline const std::vector<std::vector<std::filesystem::path>>& TallerFonts() {
     static const std::filesystem::path urw = "/usr/share/fonts/opentype/urw-base35";
     static const std::vector<std::vector<std::filesystem::path>> fonts{
@@ -39,6 +40,10 @@ private:
     QList<int> ids_;
     QString family_;
 };
+
+// Runs `check` once in each of TallerFonts(), set as the interface's font for the run; the test
+// is skipped, saying which, when one of them is not installed.
+void InEachTallerFont(const std::function<void(const QString& family)>& check);
 
 // What of the labels of `window` with a text is cut off: one line for each, empty when every
 // text shows whole. A label is tall enough for its text at its width, and one that does not wrap
