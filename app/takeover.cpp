@@ -116,9 +116,15 @@ void AskToGiveBackOrRegisterAgain(QWidget* parent) {
 LoginItemsResult<> RegisterLauncher() {
     const std::filesystem::path programFolder =
         QCoreApplication::applicationDirPath().toStdString();
-    return InsertLoginItem(OpenLoginItemsList(),
-                           TakeoverTexts::tr("Lunavel: open my applications").toStdString(),
-                           LauncherToRegister(programFolder));
+    auto registered = InsertLoginItem(
+        OpenLoginItemsList(), TakeoverTexts::tr("Lunavel: open my applications").toStdString(),
+        LauncherToRegister(programFolder));
+    // The launcher's hidden items need the extension on GNOME; where it cannot be turned on, the
+    // main window's note says so and offers to.
+    if (registered && InGnomeSession()) {
+        static_cast<void>(TurnOnHidingExtension());
+    }
+    return registered;
 }
 
 QString FinishTakeover() {

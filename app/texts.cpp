@@ -63,6 +63,8 @@ constexpr std::array kCatalogue{
                           "applications with hideable windows are required.")},
     CatalogueRow{"Window1", "Btn_OpenSysPrefs", Caption,
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Open Startup Applications")},
+    CatalogueRow{"Window1", "Btn_TurnOnHiding", Caption,
+                 QT_TRANSLATE_NOOP("lunavel::Window1", "Turn On Hiding in GNOME Shell")},
     CatalogueRow{"Window1", "ListBox1", AccessibleName,
                  QT_TRANSLATE_NOOP("lunavel::Window1", "Open at Login")},
     CatalogueRow{"Window1", "BevelButton1", AccessibleName,

@@ -58,11 +58,6 @@ std::string ShellQuoted(const std::string& word) {
     return quoted + "'";
 }
 
-// How a hidden item is marked: hidden, or not where the session cannot hide its windows.
-std::string HiddenMark(HidingHere hiding) {
-    return hiding == HidingHere::Available ? " (hidden)" : " (hidden: not available here)";
-}
-
 std::string Describe(const LaunchPlan& plan, const std::string& hiddenMark) {
     std::string line;
     if (plan.program != plan.argv.front()) {
@@ -197,7 +192,8 @@ int DryRun(const WriteLine& out, const WriteLine& err,
         const auto planned = PlanItem(item, launcherProgram);
         if (record.masked && !hiddenMark) {
             const auto hider = FindHelperProgram(launcherProgram, kWindowHiderProgram);
-            hiddenMark = HiddenMark(hider ? ProbeHiding(*hider) : HidingHere::Available);
+            hiddenMark =
+                HiddenMark(hider ? ProbeHiding(*hider) : HidingHere::Available, HidesX11Programs());
         }
         auto line = planned ? Describe(*planned, record.masked ? *hiddenMark : "")
                             : "Error: " + EscapeControls(planned.error().detail);

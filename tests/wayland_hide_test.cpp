@@ -15,7 +15,8 @@ namespace {
 using namespace lunavel::test;
 using Compositor = WaylandSession::Compositor;
 
-constexpr std::string_view kNotAvailable = "(hidden: not available here)";
+// How --dry-run marks a hidden item that only X11 programs would be hidden as.
+constexpr std::string_view kX11Only = "(hidden if it is an X11 program: ";
 // weston-terminal's app_id, which its entries give as their window class.
 constexpr const char* kTerminalAppId = "org.freedesktop.weston.wayland-terminal";
 
@@ -145,7 +146,7 @@ TEST_F(WaylandHiding, KWinHidesWaylandAndX11ProgramsAndLeavesPlainOnes) {
     EXPECT_TRUE(windows.contains(hidden) && windows.at(hidden));
     EXPECT_TRUE(windows.contains(plain) && !windows.at(plain));
     EXPECT_EQ(X11State(session, window), "Iconic");
-    EXPECT_EQ(DryRun(session).find(kNotAvailable), std::string::npos);
+    EXPECT_NE(DryRun(session).find(" (hidden)"), std::string::npos);
 }
 
 TEST_F(WaylandHiding, KWinWithoutTheGrantSaysSo) {
@@ -154,7 +155,9 @@ TEST_F(WaylandHiding, KWinWithoutTheGrantSaysSo) {
     EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status,
               static_cast<int>(HidingHere::NotGranted));
     ASSERT_TRUE(WriteItemFile({Terminal("hidden", true)}));
-    EXPECT_NE(DryRun(session).find(kNotAvailable), std::string::npos);
+    EXPECT_NE(DryRun(session).find(std::string(kX11Only) +
+                                   "KWin allows it only to an installed Lunavel)"),
+              std::string::npos);
 }
 
 // sway lists its windows but does not minimise them: the program shows, and from then on the
@@ -173,7 +176,8 @@ TEST_F(WaylandHiding, SwayShowsTheProgramAndIsThenKnownNotToHide) {
     EXPECT_NE(tree.find("\"pid\": " + std::to_string(hidden)), std::string::npos) << tree;
     EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status,
               static_cast<int>(HidingHere::CompositorIgnores));
-    EXPECT_NE(DryRun(session).find(kNotAvailable), std::string::npos);
+    EXPECT_NE(DryRun(session).find("(shown: the compositor does not minimise windows when asked)"),
+              std::string::npos);
 }
 
 // sway tells of its windows by app_id: the item after a terminal that it waits for starts once
@@ -218,7 +222,10 @@ TEST_F(WaylandHiding, MutterHidesX11ProgramsAndShowsWaylandOnes) {
     ASSERT_TRUE(HiderEnded(session));
     EXPECT_EQ(X11State(session, hidden), "Iconic");
     EXPECT_EQ(X11State(session, plain), "Normal");
-    EXPECT_NE(DryRun(session).find(kNotAvailable), std::string::npos);
+    EXPECT_NE(DryRun(session).find(std::string(kX11Only) +
+                                   "the compositor lets no program minimise the windows of "
+                                   "another)"),
+              std::string::npos);
 }
 
 } // namespace

@@ -96,31 +96,46 @@ TEST_F(Window1Test, EveryControlShowsTheTextOfTheInterfaceLanguage) {
     }
 }
 
-// In a session whose compositor lets no program minimise another's windows (GNOME's), a note
-// above the hide boxes says so, in the interface language, rather than a message at each login.
-TEST_F(Window1Test, ANoteBesideTheHideBoxesSaysWhenTheSessionCannotHide) {
+// In a session whose compositor lets no program minimise another's windows (mutter's), a note
+// above the hide boxes says so, in the interface language, rather than a message at each login;
+// where Xwayland runs, it says that X11 programs are hidden all the same.
+TEST_F(Window1Test, ANoteBesideTheHideBoxesSaysWhatTheSessionCannotHide) {
     const WaylandSession session(WaylandSession::Compositor::Mutter, home_);
     if (!session.unavailable().empty()) {
         GTEST_SKIP() << session.unavailable();
     }
     home_.setEnv("WAYLAND_DISPLAY", session.waylandDisplay());
-    const std::pair<const char*, QString> notes[] = {
-        {"fr_FR.UTF-8",
+    struct Case {
+        const char* locale;
+        bool x11;
+        QString note;
+    };
+    const Case cases[] = {
+        {"fr_FR.UTF-8", false,
          QStringLiteral("Le masquage n'est pas disponible dans cette session : le compositeur ne "
                         "permet à aucun programme de réduire les fenêtres d'un autre.")},
-        {"en_GB.UTF-8",
+        {"en_GB.UTF-8", false,
          QStringLiteral("Hiding is not available in this session: the compositor lets no "
+                        "program minimise the windows of another.")},
+        {"fr_FR.UTF-8", true,
+         QStringLiteral("Seuls les programmes X11 sont masqués dans cette session : le "
+                        "compositeur ne permet à aucun programme de réduire les fenêtres d'un "
+                        "autre.")},
+        {"en_GB.UTF-8", true,
+         QStringLiteral("Only X11 programs are hidden in this session: the compositor lets no "
                         "program minimise the windows of another.")},
     };
     WriteItems("");
-    for (const auto& [locale, note] : notes) {
-        SCOPED_TRACE(locale);
+    for (const auto& [locale, x11, note] : cases) {
+        SCOPED_TRACE(std::string(locale) + (x11 ? " with Xwayland" : ""));
+        home_.setEnv("DISPLAY", x11 ? std::optional(session.x11Display()) : std::nullopt);
         delete &Window1::Instance();
         SetLocale(locale);
         Start();
         const auto& label = *Window1::Instance().findChild<QLabel*>("Label_HidingNote");
         EXPECT_TRUE(QTest::qWaitFor([&label] { return !label.isHidden(); }, 15000));
         EXPECT_EQ(label.text(), note);
+        EXPECT_TRUE(Window1::Instance().findChild<QPushButton*>("Btn_TurnOnHiding")->isHidden());
         EXPECT_EQ(ClippedTexts(Window1::Instance()), std::vector<std::string>());
     }
 }

@@ -349,6 +349,33 @@ struct LauncherFailure {
     const char* detail; // part of the text that says why
 };
 
+// On GNOME, the launcher's hidden items need Lunavel's GNOME Shell extension: the launcher's step
+// turns it on for the person, through GNOME Shell's own settings; elsewhere it leaves them alone.
+TEST_F(WizardSteps, OnGnomeTheLaunchersStepTurnsTheHidingExtensionOn) {
+    const std::filesystem::path schemas = "/usr/share/glib-2.0/schemas";
+    if (!std::filesystem::exists(schemas / "org.gnome.shell.gschema.xml")) {
+        GTEST_SKIP() << "GNOME Shell's settings schema is not installed; scripts/setup --tests "
+                        "installs gnome-shell";
+    }
+    home_.setEnv("GSETTINGS_BACKEND", "keyfile");
+    home_.setEnv("GSETTINGS_SCHEMA_DIR", schemas.string());
+    std::filesystem::create_symlink("/usr/bin/gsettings", bin() / "gsettings");
+    const auto settings = home_.configHome() / "glib-2.0" / "settings" / "keyfile";
+    for (const bool gnome : {false, true}) {
+        SCOPED_TRACE(gnome ? "GNOME" : "KDE");
+        home_.setEnv("XDG_CURRENT_DESKTOP", gnome ? "ubuntu:GNOME" : "KDE");
+        Reopen();
+        ASSERT_TRUE(Press("Btn_importItems").isEmpty());
+        ASSERT_TRUE(Press("Btn_SaveItems").isEmpty());
+        ASSERT_TRUE(Press("Btn_AddItems").isEmpty());
+        EXPECT_EQ(ReadFile(settings).find(
+                      "enabled-extensions=['lunavel-hider@lunavel.example.org', "
+                      "'lunavel-hider-legacy@lunavel.example.org']") != std::string::npos,
+                  gnome)
+            << ReadFile(settings);
+    }
+}
+
 TEST_F(WizardSteps, AddingTheLauncherFailsWithItsStatusAndAHint) {
     const auto besideProgram =
         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "lnvlauncher";

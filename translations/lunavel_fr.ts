@@ -562,28 +562,20 @@ Masquer</translation>
         <translation>Descendre</translation>
     </message>
     <message>
-        <source>Hiding is not available in this session: the compositor lets no program minimise the windows of another.</source>
-        <translation>Le masquage n&apos;est pas disponible dans cette session : le compositeur ne permet à aucun programme de réduire les fenêtres d&apos;un autre.</translation>
-    </message>
-    <message>
-        <source>Hiding is not available in this session: KWin allows it only to an installed Lunavel.</source>
-        <translation>Le masquage n&apos;est pas disponible dans cette session : KWin ne le permet qu&apos;à un Lunavel installé.</translation>
-    </message>
-    <message>
-        <source>Hiding is not available in this session: the compositor does not minimise windows when asked.</source>
-        <translation>Le masquage n&apos;est pas disponible dans cette session : le compositeur ne réduit pas les fenêtres qu&apos;on lui demande de réduire.</translation>
-    </message>
-    <message>
-        <source>Hiding is not available in this session: the compositor cannot be reached.</source>
-        <translation>Le masquage n&apos;est pas disponible dans cette session : le compositeur ne répond pas.</translation>
-    </message>
-    <message>
         <source>Applications and commands are supported. For &quot;Hide&quot;, native applications with hideable windows are required.</source>
         <translation>Les applications et les commandes sont prises en charge. Pour &quot;Masquer&quot;, des applications natives avec des fenêtres masquables sont requises.</translation>
     </message>
     <message>
         <source>Properties</source>
         <translation>Propriétés</translation>
+    </message>
+    <message>
+        <source>Turn On Hiding in GNOME Shell</source>
+        <translation>Activer le masquage dans GNOME Shell</translation>
+    </message>
+    <message>
+        <source>Hiding could not be turned on in GNOME Shell.</source>
+        <translation>Le masquage n&apos;a pas pu être activé dans GNOME Shell.</translation>
     </message>
 </context>
 <context>

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -36,6 +37,9 @@ namespace {
 constexpr Qt::WindowFlags kWindowKind = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                         Qt::WindowCloseButtonHint;
+
+// How long GNOME Shell may take to load the extension that a person has just turned on.
+constexpr std::chrono::milliseconds kExtensionLoadTime{1500};
 
 // A file's path as a message shows it: with its control characters written out.
 QString Shown(const std::filesystem::path& file) {
@@ -103,6 +107,7 @@ void Window1::ConnectHandlers() {
     connect(&document_, &ItemListDocument::saveOfferedChanged, btnSaveItems_,
             &QPushButton::setEnabled);
     connect(btnOpenSysPrefs_, &QPushButton::clicked, this, &Window1::Btn_OpenSysPrefs_Pressed);
+    connect(btnTurnOnHiding_, &QPushButton::clicked, this, &Window1::Btn_TurnOnHiding_Pressed);
 }
 
 // The window is as tall as the menu bar and the content together, and cannot be resized.
@@ -130,6 +135,7 @@ void Window1::BuildLayout() {
     label3_ = Place<QLabel>(content, "Label3", {161, 280, 519, 34});
     labelHidingNote_ = Place<QLabel>(content, "Label_HidingNote", {20, 60, 660, 19});
     btnOpenSysPrefs_ = Place<QPushButton>(content, "Btn_OpenSysPrefs", {20, 340, 200, 20});
+    btnTurnOnHiding_ = Place<QPushButton>(content, "Btn_TurnOnHiding", {230, 340, 260, 20});
     btnSaveItems_ = Place<QPushButton>(content, "Btn_SaveItems", {500, 340, 180, 20});
 
     bevelButton1_->setText(QStringLiteral("+"));
@@ -148,6 +154,7 @@ void Window1::BuildLayout() {
     labelHidingNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labelHidingNote_->setTextFormat(Qt::PlainText);
     labelHidingNote_->hide();
+    btnTurnOnHiding_->hide();
 }
 
 void Window1::Label1_Opening() {
@@ -163,10 +170,10 @@ void Window1::Label3_Opening() {
     label3_->setFont(font);
 }
 
-void Window1::ProbeHiding() {
+void Window1::ProbeHiding(bool again) {
     // Without a Wayland compositor only X11 hiding concerns the session, which always works: no
     // process to start beside every start of the program.
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || hidingProbe_ != nullptr) {
         return;
     }
     const auto hider =
@@ -179,14 +186,18 @@ void Window1::ProbeHiding() {
     hidingProbe_->setStandardInputFile(QProcess::nullDevice());
     hidingProbe_->setStandardOutputFile(QProcess::nullDevice());
     hidingProbe_->setStandardErrorFile(QProcess::nullDevice());
-    connect(hidingProbe_, &QProcess::finished, this, [this](int status, QProcess::ExitStatus how) {
-        if (how == QProcess::NormalExit) {
-            hiding_ = HidingFromProbeStatus(status);
-            ShowHidingNote();
-        }
-        hidingProbe_->deleteLater();
-        hidingProbe_ = nullptr;
-    });
+    connect(hidingProbe_, &QProcess::finished, this,
+            [this, again](int status, QProcess::ExitStatus how) {
+                if (how == QProcess::NormalExit) {
+                    hiding_ = HidingFromProbeStatus(status);
+                    ShowHidingNote();
+                }
+                hidingProbe_->deleteLater();
+                hidingProbe_ = nullptr;
+                if (again && hiding_ == HidingHere::ExtensionAtNextLogin) {
+                    QTimer::singleShot(kExtensionLoadTime, this, [this] { ProbeHiding(); });
+                }
+            });
     hidingProbe_->start(QFile::decodeName(hider->c_str()), {QStringLiteral("--probe")});
 }
 
@@ -201,31 +212,22 @@ Window1::~Window1() {
 }
 
 void Window1::ShowHidingNote() {
-    const QString text = HidingNoteText(hiding_);
+    const QString text = QString::fromStdString(HidingNote(hiding_, HidesX11Programs()));
     labelHidingNote_->setText(text);
     FitText(*labelHidingNote_);
     FitLabelToText(*labelHidingNote_);
     labelHidingNote_->setToolTip(text);
     labelHidingNote_->setVisible(!text.isEmpty());
+    btnTurnOnHiding_->setVisible(hiding_ == HidingHere::ExtensionOff);
 }
 
-QString Window1::HidingNoteText(HidingHere hiding) {
-    switch (hiding) {
-    case HidingHere::Available:
-        break;
-    case HidingHere::NoWayToMinimise:
-        return tr("Hiding is not available in this session: the compositor lets no program "
-                  "minimise the windows of another.");
-    case HidingHere::NotGranted:
-        return tr("Hiding is not available in this session: KWin allows it only to an installed "
-                  "Lunavel.");
-    case HidingHere::CompositorIgnores:
-        return tr("Hiding is not available in this session: the compositor does not minimise "
-                  "windows when asked.");
-    case HidingHere::CompositorUnreachable:
-        return tr("Hiding is not available in this session: the compositor cannot be reached.");
+void Window1::Btn_TurnOnHiding_Pressed() {
+    if (const auto turnedOn = TurnOnHidingExtension(); !turnedOn) {
+        ShowMessage(tr("Hiding could not be turned on in GNOME Shell."),
+                    QString::fromStdString(turnedOn.error().detail));
+        return;
     }
-    return {};
+    ProbeHiding(true);
 }
 
 void Window1::CentreOnScreen() {

@@ -62,6 +62,8 @@ public:
     void BevelButton5_Pressed();
     void Btn_SaveItems_Pressed();
     void Btn_OpenSysPrefs_Pressed();
+    // Shown while Lunavel's GNOME Shell extension is off: turns it on, then asks again.
+    void Btn_TurnOnHiding_Pressed();
 
     // Writes the rows to the item file; once written, the list holds no unsaved edit.
     Status SaveItems();
@@ -97,11 +99,12 @@ private:
     void ConnectHandlers();
     void Label1_Opening();
     void Label3_Opening();
-    // Asks the window hider, in the background, whether this session can hide windows.
-    void ProbeHiding();
+    // Asks the window hider, in the background, whether this session can hide windows; once more
+    // a moment later when `again` and the answer is that the extension works from the next login,
+    // for a shell that is still loading the extension just turned on.
+    void ProbeHiding(bool again = false);
     // Beside the hide boxes, why they hide nothing here; nothing where they work.
     void ShowHidingNote();
-    static QString HidingNoteText(HidingHere hiding);
     void CentreOnScreen();
     // The person changed the list: it now differs from the item file.
     void ListEdited();
@@ -136,6 +139,7 @@ private:
     QPushButton* bevelButton4_ = nullptr;
     QPushButton* bevelButton5_ = nullptr;
     QPushButton* btnOpenSysPrefs_ = nullptr;
+    QPushButton* btnTurnOnHiding_ = nullptr;
     QPushButton* btnSaveItems_ = nullptr;
 };
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Launches whose windows matter: the window hider helper, started and fed one program per line.
+#include "autostart.h"
 #include "file_io.h"
+#include "gsettings.h"
 #include "process_spawn.h"
 #include "system_services.h"
+#include "text_language.h"
 #include "window_hiding.h"
 
 #include <algorithm>
@@ -26,6 +29,48 @@ bool Names(const char* variable) {
 // An X server, or a Wayland compositor: the hider asks whichever the session has.
 bool HasDisplay() {
     return Names("DISPLAY") || Names("WAYLAND_DISPLAY");
+}
+
+// Why native Wayland windows are not hidden here, as a clause; empty when they are.
+std::string NotHiddenBecause(HidingHere hiding) {
+    switch (hiding) {
+    case HidingHere::Available:
+        break;
+    case HidingHere::NoWayToMinimise:
+        return Localized({"the compositor lets no program minimise the windows of another",
+                          "le compositeur ne permet à aucun programme de réduire les fenêtres "
+                          "d'un autre"});
+    case HidingHere::NotGranted:
+        return Localized({"KWin allows it only to an installed Lunavel",
+                          "KWin ne le permet qu'à un Lunavel installé"});
+    case HidingHere::CompositorIgnores:
+        return Localized({"the compositor does not minimise windows when asked",
+                          "le compositeur ne réduit pas les fenêtres qu'on lui demande de "
+                          "réduire"});
+    case HidingHere::CompositorUnreachable:
+        return Localized({"the compositor cannot be reached", "le compositeur ne répond pas"});
+    case HidingHere::ExtensionOff:
+        return Localized({"Lunavel's GNOME Shell extension is turned off",
+                          "l'extension GNOME Shell de Lunavel est désactivée"});
+    case HidingHere::ExtensionsSwitchedOff:
+        return Localized({"GNOME Shell's extensions are all switched off (in the Extensions "
+                          "application)",
+                          "les extensions de GNOME Shell sont toutes désactivées (dans "
+                          "l'application Extensions)"});
+    case HidingHere::ShellUnsupported:
+        return Localized({"Lunavel's GNOME Shell extension does not support this version of "
+                          "GNOME Shell",
+                          "l'extension GNOME Shell de Lunavel ne prend pas en charge cette "
+                          "version de GNOME Shell"});
+    case HidingHere::ExtensionAtNextLogin:
+        return Localized({"Lunavel's GNOME Shell extension works from the next login",
+                          "l'extension GNOME Shell de Lunavel fonctionnera à la prochaine "
+                          "ouverture de session"});
+    case HidingHere::ExtensionMissing:
+        return Localized({"Lunavel's GNOME Shell extension is not installed",
+                          "l'extension GNOME Shell de Lunavel n'est pas installée"});
+    }
+    return {};
 }
 
 } // namespace
@@ -128,11 +173,81 @@ HidingHere HidingFromProbeStatus(int status) {
     case HidingHere::NotGranted:
     case HidingHere::CompositorIgnores:
     case HidingHere::CompositorUnreachable:
+    case HidingHere::ExtensionOff:
+    case HidingHere::ExtensionsSwitchedOff:
+    case HidingHere::ShellUnsupported:
+    case HidingHere::ExtensionAtNextLogin:
+    case HidingHere::ExtensionMissing:
         return static_cast<HidingHere>(status);
     case HidingHere::Available:
         break;
     }
     return HidingHere::Available;
+}
+
+bool HidesX11Programs() {
+    return Names("DISPLAY");
+}
+
+std::string HidingNote(HidingHere hiding, bool x11Hidden) {
+    const auto reason = NotHiddenBecause(hiding);
+    if (reason.empty()) {
+        return {};
+    }
+    return x11Hidden ? Localized({"Only X11 programs are hidden in this session: %1.",
+                                  "Seuls les programmes X11 sont masqués dans cette session : %1."},
+                                 {reason})
+                     : Localized({"Hiding is not available in this session: %1.",
+                                  "Le masquage n'est pas disponible dans cette session : %1."},
+                                 {reason});
+}
+
+std::string HiddenMark(HidingHere hiding, bool x11Hidden) {
+    const auto reason = NotHiddenBecause(hiding);
+    if (reason.empty()) {
+        return Localized({" (hidden)", " (masqué)"});
+    }
+    return x11Hidden ? Localized({" (hidden if it is an X11 program: %1)",
+                                  " (masqué s'il s'agit d'un programme X11 : %1)"},
+                                 {reason})
+                     : Localized({" (shown: %1)", " (montré : %1)"}, {reason});
+}
+
+bool InGnomeSession() {
+    const auto desktops = CurrentDesktops();
+    return std::ranges::find(desktops, "GNOME") != desktops.end();
+}
+
+Status TurnOnHidingExtension() {
+    constexpr const char* kSchema = "org.gnome.shell";
+    for (const bool enabled : {true, false}) {
+        const char* key = enabled ? "enabled-extensions" : "disabled-extensions";
+        const auto text = ReadSetting(kSchema, key);
+        if (!text) {
+            return text.error();
+        }
+        auto extensions = ParseStringList(*text);
+        if (!extensions) {
+            return Failure(Localized({"gsettings gave %1 %2 as \"%3\", which is no list",
+                                      "gsettings a donné %1 %2 sous la forme « %3 », qui n'est "
+                                      "pas une liste"},
+                                     {kSchema, key, *text}));
+        }
+        const auto before = *extensions;
+        for (const char* uuid : kHidingExtensions) {
+            std::erase(*extensions, uuid);
+            if (enabled) {
+                extensions->push_back(uuid);
+            }
+        }
+        if (*extensions != before) {
+            if (auto written = WriteSetting(kSchema, key, FormatStringList(*extensions));
+                !written) {
+                return written;
+            }
+        }
+    }
+    return {};
 }
 
 HidingHere ProbeHiding(const std::filesystem::path& windowHider) {

@@ -132,7 +132,35 @@ enum class HidingHere {
     NotGranted = 4,            // the compositor grants it only to an installed Lunavel (KWin)
     CompositorIgnores = 5,     // the compositor was asked before and did not minimise
     CompositorUnreachable = 6, // WAYLAND_DISPLAY names no compositor that answers
+    // GNOME Shell, whose windows Lunavel's extension hides:
+    ExtensionOff = 7,          // installed but not turned on for this person
+    ExtensionsSwitchedOff = 8, // the person switched every extension off
+    ShellUnsupported = 9,      // this shell's version is in neither form's list
+    ExtensionAtNextLogin = 10, // turned on, but its files arrived after this shell started
+    ExtensionMissing = 11,     // not installed
 };
+
+// What the person is told of hiding in this session, in the interface's language; empty where
+// every hidden item is hidden. `x11Hidden`: X11 programs are hidden all the same (Xwayland).
+std::string HidingNote(HidingHere hiding, bool x11Hidden);
+
+// How `lnvlauncher --dry-run` marks a hidden item.
+std::string HiddenMark(HidingHere hiding, bool x11Hidden);
+
+// Whether this session's X11 programs can be hidden: it has an X server, Xwayland included.
+bool HidesX11Programs();
+
+// Whether the current desktop is GNOME, as XDG_CURRENT_DESKTOP names it.
+bool InGnomeSession();
+
+// Lunavel's GNOME Shell extension, in its form for GNOME 45 and later and in the one for 43–44.
+inline constexpr const char* kHidingExtensions[] = {"lunavel-hider@lunavel.example.org",
+                                                    "lunavel-hider-legacy@lunavel.example.org"};
+
+// Turns the extension on for this person: both forms among org.gnome.shell's enabled-extensions
+// (the shell loads the one its version lists), neither among its disabled-extensions. The shell
+// loads it at once when its files were there when the shell started, else at the next login.
+Status TurnOnHidingExtension();
 
 // What the window hider's probe said by its exit status; Available when it could not tell, as
 // the hider then hides what it can.
