@@ -54,7 +54,9 @@ def main():
         return 1
     everything = list(nodes(app))
     faults = []
-    buttons = [n.name for n in everything if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    # What a screen reader presents: the buttons on screen, not those hidden until needed.
+    buttons = [n.name for n in everything if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+               and n.getState().contains(pyatspi.STATE_SHOWING)]
     if buttons != expected["buttons"]:
         faults.append(f"buttons {buttons}, expected {expected['buttons']}")
     lists = [n.name for n in everything if n.getRole() in (pyatspi.ROLE_TREE, pyatspi.ROLE_TABLE)]
