@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hider's decisions, without a display: which process made a window, which program that
 // process belongs to, how long the watch lasts, which Wayland toplevels a launch made, and how
-// the JSON of sway's IPC is read.
+// sway's IPC messages are read.
 #include "app_id_match.h"
 #include "client_pid.h"
 #include "hide_request.h"
@@ -10,6 +10,7 @@
 #include "process_tree.h"
 #include "session_probe.h"
 #include "support/fixtures.h"
+#include "sway_ipc.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -373,6 +374,38 @@ TEST(Json, RefusesWhatIsNotJson) {
         EXPECT_FALSE(ParseJson(bad)) << bad.substr(0, 20);
     }
     EXPECT_TRUE(ParseJson(" \t\r\n[ true , false , null , {} , [] ] \n"));
+}
+
+TEST(SwayMessage, ComesWholeWithItsTypeAndPayload) {
+    const std::string first = EncodeSwayMessage(kSwayWindowEvent, R"({"change":"new"})");
+    const std::string second = EncodeSwayMessage(0, "[]");
+    EXPECT_EQ(first.substr(0, 6), "i3-ipc");
+    EXPECT_EQ(first.size(), 14u + 16u);
+    // Bytes arrive in any pieces: a message is taken once it is all there.
+    std::string received;
+    bool corrupt = false;
+    std::vector<SwayMessage> taken;
+    for (const char byte : first + second) {
+        received += byte;
+        while (auto message = TakeSwayMessage(received, corrupt)) {
+            taken.push_back(std::move(*message));
+        }
+    }
+    EXPECT_FALSE(corrupt);
+    EXPECT_TRUE(received.empty());
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].type, kSwayWindowEvent);
+    EXPECT_EQ(taken[0].payload, R"({"change":"new"})");
+    EXPECT_EQ(taken[1].type, 0u);
+    EXPECT_EQ(taken[1].payload, "[]");
+
+    // Bytes that are no message, or one far larger than any sway sends.
+    for (std::string bad : {std::string("i3-ipx"), std::string("x"),
+                            EncodeSwayMessage(0, "").replace(6, 4, "\xff\xff\xff\xff")}) {
+        corrupt = false;
+        EXPECT_FALSE(TakeSwayMessage(bad, corrupt));
+        EXPECT_TRUE(corrupt);
+    }
 }
 
 class Schedule : public ::testing::Test {
