@@ -7,6 +7,7 @@
 #include "hider.h"
 #include "plasma_windows.h"
 #include "session_probe.h"
+#include "sway_windows.h"
 #include "x11_windows.h"
 
 #include <charconv>
@@ -69,6 +70,9 @@ std::unique_ptr<lunavel::WindowSystem> WaylandWindows() {
     }
     if (connection->global(lunavel::kPlasmaWindowManagement)) {
         return lunavel::PlasmaWindows::Bind(std::move(connection));
+    }
+    if (auto sway = lunavel::SwayWindows::Connect(*connection)) {
+        return sway;
     }
     return lunavel::ForeignToplevels::Bind(std::move(connection));
 }
