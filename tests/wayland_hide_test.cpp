@@ -220,9 +220,12 @@ UniqueFd ListenOn(const std::filesystem::path& path) {
 }
 
 // sway has no minimised state: a hidden program's window goes to its scratchpad, found by the
-// program's pid, and a plain one stays on the workspace. A SWAYSOCK that names another program's
-// socket (one left from another session) does not count.
+// program's pid, and a plain one stays on the workspace. What an earlier run remembered of sway
+// ignoring requests to minimise does not count, nor does a SWAYSOCK that names another program's
+// socket (one left from another session).
 TEST_F(WaylandHiding, SwayMovesAHiddenWindowToTheScratchpadAndLeavesAPlainOne) {
+    WriteFile(home_.home() / ".local/state/lunavel/compositors-that-ignore-minimise",
+              "/usr/bin/sway\n");
     const auto elsewhere = home_.runtime() / "another-session.sock";
     const auto listening = ListenOn(elsewhere);
     home_.setEnv("SWAYSOCK", elsewhere.string());

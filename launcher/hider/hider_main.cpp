@@ -52,6 +52,10 @@ lunavel::HidingHere Probe() {
     if (!connection) {
         return HidingHere::CompositorUnreachable;
     }
+    // sway hides in its scratchpad, whatever it did with a request to minimise.
+    if (lunavel::SwayIpc::Connect(*connection)) {
+        return HidingHere::Available;
+    }
     std::vector<std::string> interfaces;
     for (const auto& global : connection->globals()) {
         interfaces.push_back(global.interface);
