@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hider's decisions, without a display: which process made a window, which program that
-// process belongs to, how long the watch lasts, and which Wayland toplevels a launch made.
+// process belongs to, how long the watch lasts, which Wayland toplevels a launch made, and how
+// sway's IPC messages are read.
 #include "app_id_match.h"
 #include "client_pid.h"
 #include "hide_request.h"
 #include "hide_schedule.h"
+#include "json_reader.h"
 #include "process_tree.h"
 #include "session_probe.h"
 #include "support/fixtures.h"
+#include "sway_ipc.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -266,6 +269,143 @@ TEST(WaylandHidingHere, TheAnswerOfEachCompositorIsRemembered) {
     EXPECT_TRUE(IsKnownToIgnore(list, "/usr/bin/other"));
     RememberAnswer(list, "/usr/bin/labwc", false);
     EXPECT_EQ(test::ReadFile(list), "/usr/bin/other\n");
+}
+
+TEST(Json, ReadsStringsWithTheirEscapes) {
+    struct Case {
+        const char* json;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {R"("plain")", "plain"},
+        {R"("")", ""},
+        {R"("a\"b\\c\/d")", "a\"b\\c/d"},
+        {R"("\b\f\n\r\t")", "\b\f\n\r\t"},
+        {R"("caf\u00e9 \u20AC")", "caf\u00e9 \u20ac"},
+        {R"("\ud83d\ude00")", "\U0001F600"},
+        {R"("\ud83dx")", "\ufffdx"}, // a surrogate alone
+        {R"("\ude00\ud83d")", "\ufffd\ufffd"},
+        {"\"d\xc3\xa9j\xc3\xa0\"", "d\u00e9j\u00e0"},
+        {R"("\u00")", std::nullopt},
+        {R"("\u00g0")", std::nullopt},
+        {R"("\x")", std::nullopt},
+        {"\"line\nbreak\"", std::nullopt}, // control characters are escaped
+        {R"("open)", std::nullopt},
+        {R"("a" "b")", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto value = ParseJson(c.json);
+        ASSERT_EQ(value.has_value(), c.text.has_value()) << c.json;
+        if (value) {
+            EXPECT_EQ(value->string(), c.text) << c.json;
+        }
+    }
+}
+
+TEST(Json, ReadsWholeNumbersAndPassesOverOthers) {
+    struct Case {
+        const char* json;
+        bool valid;
+        std::optional<std::int64_t> integer;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"-17", true, -17},
+        {"94", true, 94},
+        {"9223372036854775807", true, INT64_MAX},
+        {"9223372036854775808", true, std::nullopt}, // too large for an id
+        {"1.5", true, std::nullopt},
+        {"2e3", true, std::nullopt},
+        {"-0.25E-2", true, std::nullopt},
+        {"01", false, std::nullopt},
+        {"1.", false, std::nullopt},
+        {".5", false, std::nullopt},
+        {"- 1", false, std::nullopt},
+        {"+1", false, std::nullopt},
+        {"1e", false, std::nullopt},
+        {"0x10", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto value = ParseJson(c.json);
+        ASSERT_EQ(value.has_value(), c.valid) << c.json;
+        if (value) {
+            EXPECT_EQ(value->kind(), JsonValue::Kind::Number) << c.json;
+            EXPECT_EQ(value->integer(), c.integer) << c.json;
+        }
+    }
+}
+
+TEST(Json, ReadsAWindowEventOfSway) {
+    const auto event = ParseJson(R"( {"change": "new", "container": {"id": 5, "type": "con",
+        "name": null, "focused": false, "visible": true, "pid": 15410, "rect": {"x": 0,
+        "width": 1024.5}, "nodes": [], "floating_nodes": [ {"id": 7}, {"id": 8, "pid": 3} ],
+        "app_id": "org.freedesktop.weston.wayland-terminal", "shell": "xdg_shell",
+        "marks": [], "pid": 15411}}
+    )");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->member("change")->string(), "new");
+    const auto* container = event->member("container");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->kind(), JsonValue::Kind::Object);
+    EXPECT_EQ(container->member("id")->integer(), 5);
+    EXPECT_EQ(container->member("pid")->integer(), 15411) << "the last of a name twice";
+    EXPECT_EQ(container->member("visible")->boolean(), true);
+    EXPECT_EQ(container->member("focused")->boolean(), false);
+    EXPECT_EQ(container->member("name")->kind(), JsonValue::Kind::Null);
+    EXPECT_EQ(container->member("name")->string(), std::nullopt);
+    EXPECT_EQ(container->member("shell")->string(), "xdg_shell");
+    EXPECT_EQ(container->member("missing"), nullptr);
+    EXPECT_EQ(container->member("nodes")->items().size(), 0u);
+    const auto& floating = container->member("floating_nodes")->items();
+    ASSERT_EQ(floating.size(), 2u);
+    EXPECT_EQ(floating[1].member("pid")->integer(), 3);
+    // Only arrays have items, only objects members.
+    EXPECT_TRUE(container->items().empty());
+    EXPECT_EQ(floating[0].member("id")->member("id"), nullptr);
+}
+
+TEST(Json, RefusesWhatIsNotJson) {
+    const std::string deep = std::string(1000, '[') + std::string(1000, ']');
+    const std::string fine = std::string(100, '[') + std::string(100, ']');
+    EXPECT_TRUE(ParseJson(fine));
+    for (const std::string_view bad : std::initializer_list<std::string_view>{
+             "", " ", "{", "}", "[1,]", "[,1]", "{\"a\":}", "{\"a\" 1}", "{\"a\":1,}", "{a:1}",
+             "{1:1}", "[1 2]", "tru", "nul", "True", "[true] x", "'a'", std::string_view(deep)}) {
+        EXPECT_FALSE(ParseJson(bad)) << bad.substr(0, 20);
+    }
+    EXPECT_TRUE(ParseJson(" \t\r\n[ true , false , null , {} , [] ] \n"));
+}
+
+TEST(SwayMessage, ComesWholeWithItsTypeAndPayload) {
+    const std::string first = EncodeSwayMessage(kSwayWindowEvent, R"({"change":"new"})");
+    const std::string second = EncodeSwayMessage(0, "[]");
+    EXPECT_EQ(first.substr(0, 6), "i3-ipc");
+    EXPECT_EQ(first.size(), 14u + 16u);
+    // Bytes arrive in any pieces: a message is taken once it is all there.
+    std::string received;
+    bool corrupt = false;
+    std::vector<SwayMessage> taken;
+    for (const char byte : first + second) {
+        received += byte;
+        while (auto message = TakeSwayMessage(received, corrupt)) {
+            taken.push_back(std::move(*message));
+        }
+    }
+    EXPECT_FALSE(corrupt);
+    EXPECT_TRUE(received.empty());
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].type, kSwayWindowEvent);
+    EXPECT_EQ(taken[0].payload, R"({"change":"new"})");
+    EXPECT_EQ(taken[1].type, 0u);
+    EXPECT_EQ(taken[1].payload, "[]");
+
+    // Bytes that are no message, or one far larger than any sway sends.
+    for (std::string bad : {std::string("i3-ipx"), std::string("x"),
+                            EncodeSwayMessage(0, "").replace(6, 4, "\xff\xff\xff\xff")}) {
+        corrupt = false;
+        EXPECT_FALSE(TakeSwayMessage(bad, corrupt));
+        EXPECT_TRUE(corrupt);
+    }
 }
 
 class Schedule : public ::testing::Test {

@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Hidden launches in real headless Wayland sessions: the real launcher and hider, a Wayland
 // program (weston-terminal) and an X11 one under Xwayland, in KWin, sway and mutter.
+#include "file_io.h"
 #include "item_file.h"
 #include "support/fixtures.h"
 #include "support/wayland_session.h"
 #include "system_services.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace lunavel {
 namespace {
@@ -27,13 +34,30 @@ protected:
         return home_.root() / (name + ".pid");
     }
 
-    // A terminal that records its pid, which stays its own through exec.
-    ItemRecord Terminal(const std::string& name, bool hidden) {
-        WriteScript(apps() / name,
-                    "echo $$ > '" + pidFile(name).string() + "'\nexec /usr/bin/weston-terminal");
+    // A terminal that records its pid, which stays its own through exec, and the moment it
+    // started. Its entry gives the terminal's app_id as its window class, unless it is told to
+    // name none, as most entries do: then only its pid ties its window to it.
+    ItemRecord Terminal(const std::string& name, bool hidden, bool namesItsWindows = true) {
+        WriteScript(apps() / name, "echo $$ > '" + pidFile(name).string() + "'\n" +
+                                       RecordUptime(name) + "\nexec /usr/bin/weston-terminal");
         WriteDesktopEntry(apps() / (name + ".desktop"), (apps() / name).string(),
-                          std::string("StartupWMClass=") + kTerminalAppId + "\n");
+                          namesItsWindows ? std::string("StartupWMClass=") + kTerminalAppId + "\n"
+                                          : std::string());
         return {name, (apps() / (name + ".desktop")).string(), hidden};
+    }
+
+    // A line of shell that records the system's uptime, a clock that the programs of every
+    // session share, under that name.
+    std::string RecordUptime(const std::string& name) const {
+        return "read uptime idle < /proc/uptime && echo $uptime > '" + uptimeFile(name).string() +
+               "'";
+    }
+    std::filesystem::path uptimeFile(const std::string& name) const {
+        return home_.root() / (name + ".uptime");
+    }
+    double RecordedUptime(const std::string& name) {
+        EXPECT_TRUE(WaitForFile(uptimeFile(name))) << name;
+        return std::atof(ReadFile(uptimeFile(name)).c_str());
     }
 
     // The test's X11 program, which records its window.
@@ -124,6 +148,33 @@ std::string SwayIpcSocket(const std::filesystem::path& runtime) {
     return socket;
 }
 
+// sway keeps the windows of its scratchpad on this workspace, which no output shows.
+constexpr const char* kScratchpad = "__i3_scratch";
+
+void AddSwayWindows(const QJsonObject& node, std::string workspace,
+                    std::map<pid_t, std::string>& windows) {
+    if (node["type"].toString() == "workspace") {
+        workspace = node["name"].toString().toStdString();
+    }
+    if (node.contains("pid")) {
+        windows[node["pid"].toInt()] = workspace;
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const auto& child : node[children].toArray()) {
+            AddSwayWindows(child.toObject(), workspace, windows);
+        }
+    }
+}
+
+// The workspace of each window, by its pid, in sway's own tree.
+std::map<pid_t, std::string> SwayWorkspaces(const WaylandSession& session,
+                                            const std::string& socket) {
+    const auto tree = session.run({"/usr/bin/swaymsg", "-s", socket, "-t", "get_tree"}).out;
+    std::map<pid_t, std::string> windows;
+    AddSwayWindows(QJsonDocument::fromJson(QByteArray::fromStdString(tree)).object(), {}, windows);
+    return windows;
+}
+
 TEST_F(WaylandHiding, KWinHidesWaylandAndX11ProgramsAndLeavesPlainOnes) {
     WaylandSession::Grant(home_, LUNAVEL_HIDER);
     WaylandSession::Grant(home_, LUNAVEL_PLASMA_WINDOW_STATES);
@@ -160,28 +211,51 @@ TEST_F(WaylandHiding, KWinWithoutTheGrantSaysSo) {
               std::string::npos);
 }
 
-// sway lists its windows but does not minimise them: the program shows, and from then on the
-// session is known as one that cannot hide.
-TEST_F(WaylandHiding, SwayShowsTheProgramAndIsThenKnownNotToHide) {
-    const WaylandSession session(Compositor::Sway, home_);
-    SKIP_UNLESS_RUNNING(session);
-    EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status, 0) << "not tried yet";
-
-    RunLauncher(session, {Terminal("hidden", true)});
-    const pid_t hidden = RecordedPid("hidden");
-    ASSERT_TRUE(HiderEnded(session));
-    const std::string socket = SwayIpcSocket(home_.runtime());
-    ASSERT_FALSE(socket.empty());
-    const auto tree = session.run({"/usr/bin/swaymsg", "-s", socket, "-t", "get_tree"}).out;
-    EXPECT_NE(tree.find("\"pid\": " + std::to_string(hidden)), std::string::npos) << tree;
-    EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status,
-              static_cast<int>(HidingHere::CompositorIgnores));
-    EXPECT_NE(DryRun(session).find("(shown: the compositor does not minimise windows when asked)"),
-              std::string::npos);
+// A socket that the test listens on and never answers.
+UniqueFd ListenOn(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(socket.get(), 8), 0);
+    return socket;
 }
 
-// sway tells of its windows by app_id: the item after a terminal that it waits for starts once
-// the compositor lists the terminal's window, which that item then finds in sway's tree.
+// sway has no minimised state: a hidden program's window goes to its scratchpad, found by the
+// program's pid, and a plain one stays on the workspace. What an earlier run remembered of sway
+// ignoring requests to minimise does not count, nor does a SWAYSOCK that names another program's
+// socket (one left from another session).
+TEST_F(WaylandHiding, SwayMovesAHiddenWindowToTheScratchpadAndLeavesAPlainOne) {
+    WriteFile(home_.home() / ".local/state/lunavel/compositors-that-ignore-minimise",
+              "/usr/bin/sway\n");
+    const auto elsewhere = home_.runtime() / "another-session.sock";
+    const auto listening = ListenOn(elsewhere);
+    home_.setEnv("SWAYSOCK", elsewhere.string());
+    const WaylandSession session(Compositor::Sway, home_);
+    SKIP_UNLESS_RUNNING(session);
+    EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status, 0);
+
+    RunLauncher(session, {Terminal("hidden", true, false), Terminal("plain", false, false)});
+    const pid_t hidden = RecordedPid("hidden");
+    const pid_t plain = RecordedPid("plain");
+    const std::string socket = SwayIpcSocket(home_.runtime());
+    ASSERT_FALSE(socket.empty());
+    EXPECT_TRUE(WaitUntil([&] {
+        auto windows = SwayWorkspaces(session, socket);
+        return windows[hidden] == kScratchpad && windows.contains(plain);
+    }));
+    ASSERT_TRUE(HiderEnded(session));
+    auto windows = SwayWorkspaces(session, socket);
+    EXPECT_EQ(windows[hidden], kScratchpad);
+    EXPECT_EQ(windows[plain], "1");
+    EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status, 0);
+    EXPECT_NE(DryRun(session).find(" (hidden)"), std::string::npos);
+}
+
+// sway tells the pid of each window: the item after a terminal that it waits for, whose entry
+// names no window class, starts once the terminal's window is there, which that item finds in
+// sway's tree, and not when the wait's bound runs out.
 TEST_F(WaylandHiding, SwayTellsTheLauncherOfTheWindowItWaitsFor) {
     const WaylandSession session(Compositor::Sway, home_);
     SKIP_UNLESS_RUNNING(session);
@@ -191,17 +265,46 @@ TEST_F(WaylandHiding, SwayTellsTheLauncherOfTheWindowItWaitsFor) {
     const auto unfinished = home_.root() / "tree.part";
     // Moved into place whole: swaymsg writes the tree in pieces, and the test reads it once it is
     // there.
-    WriteScript(apps() / "next", "/usr/bin/swaymsg -s '" + socket + "' -t get_tree > '" +
-                                     unfinished.string() + "' && mv '" + unfinished.string() +
-                                     "' '" + tree.string() + "'");
-    auto waited = Terminal("waited", false);
+    WriteScript(apps() / "next", RecordUptime("next") + "\n/usr/bin/swaymsg -s '" + socket +
+                                     "' -t get_tree > '" + unfinished.string() + "' && mv '" +
+                                     unfinished.string() + "' '" + tree.string() + "'");
+    auto waited = Terminal("waited", false, false);
     waited.waitForWindow = true;
     RunLauncher(session, {waited, {"next", (apps() / "next").string(), false}});
     const pid_t terminal = RecordedPid("waited");
     ASSERT_TRUE(WaitForFile(tree));
     const auto listed = ReadFile(tree);
     EXPECT_NE(listed.find("\"pid\": " + std::to_string(terminal)), std::string::npos) << listed;
+    // A wait that missed the window would hold the next item for the whole bound.
+    const double held = RecordedUptime("next") - RecordedUptime("waited");
+    EXPECT_LT(held, std::chrono::duration<double>(kFirstWindowWait).count() / 2);
     EXPECT_TRUE(HiderEnded(session));
+}
+
+// A window that its program shows again while the hider watches goes back to the scratchpad. The
+// program here shows it through sway's IPC, which it finds, as the hider does, by SWAYSOCK: sway
+// makes its socket there when the variable names one, and gives it to its own programs.
+TEST_F(WaylandHiding, SwayPutsBackAWindowThatItsProgramShowsAgain) {
+    home_.setEnv("SWAYSOCK", (home_.runtime() / "sway-ipc.lunavel.sock").string());
+    const WaylandSession session(Compositor::Sway, home_);
+    SKIP_UNLESS_RUNNING(session);
+    const auto shown = home_.root() / "shown";
+    // Shown as soon as sway has put it in the scratchpad: before that the command finds no
+    // window of the scratchpad.
+    WriteScript(apps() / "shows-again",
+                "/usr/bin/weston-terminal &\necho $! > '" + pidFile("shows-again").string() +
+                    "'\nuntil /usr/bin/swaymsg \"[pid=$!] scratchpad show\" > /dev/null 2>&1; do "
+                    "sleep 0.05; done\necho shown > '" +
+                    shown.string() + "'\nwait");
+    WriteDesktopEntry(apps() / "shows-again.desktop", (apps() / "shows-again").string());
+    RunLauncher(session, {{"shows-again", (apps() / "shows-again.desktop").string(), true}});
+    const pid_t terminal = RecordedPid("shows-again");
+    ASSERT_TRUE(WaitForFile(shown));
+    const std::string socket = SwayIpcSocket(home_.runtime());
+    EXPECT_TRUE(
+        WaitUntil([&] { return SwayWorkspaces(session, socket)[terminal] == kScratchpad; }));
+    ASSERT_TRUE(HiderEnded(session));
+    EXPECT_EQ(SwayWorkspaces(session, socket)[terminal], kScratchpad);
 }
 
 // GNOME's compositor lets no program minimise another's Wayland windows; X11 ones are hidden.

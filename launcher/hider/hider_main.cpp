@@ -7,6 +7,7 @@
 #include "hider.h"
 #include "plasma_windows.h"
 #include "session_probe.h"
+#include "sway_windows.h"
 #include "x11_windows.h"
 
 #include <charconv>
@@ -51,6 +52,10 @@ lunavel::HidingHere Probe() {
     if (!connection) {
         return HidingHere::CompositorUnreachable;
     }
+    // sway hides in its scratchpad, whatever it did with a request to minimise.
+    if (lunavel::SwayIpc::Connect(*connection)) {
+        return HidingHere::Available;
+    }
     std::vector<std::string> interfaces;
     for (const auto& global : connection->globals()) {
         interfaces.push_back(global.interface);
@@ -69,6 +74,9 @@ std::unique_ptr<lunavel::WindowSystem> WaylandWindows() {
     }
     if (connection->global(lunavel::kPlasmaWindowManagement)) {
         return lunavel::PlasmaWindows::Bind(std::move(connection));
+    }
+    if (auto sway = lunavel::SwayWindows::Connect(*connection)) {
+        return sway;
     }
     return lunavel::ForeignToplevels::Bind(std::move(connection));
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace lunavel {
@@ -109,6 +110,15 @@ std::set<pid_t> LiveSessions() {
         }
     }
     return sessions;
+}
+
+std::optional<pid_t> SocketPeer(int socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid <= 0) {
+        return std::nullopt;
+    }
+    return peer.pid;
 }
 
 } // namespace lunavel

@@ -35,4 +35,8 @@ std::optional<pid_t> OwningProgram(pid_t pid, const std::set<pid_t>& watched,
 // The sessions in which some process still runs.
 std::set<pid_t> LiveSessions();
 
+// The process at the other end of a connected UNIX socket: the one that made the socket it
+// listens on.
+std::optional<pid_t> SocketPeer(int socket);
+
 } // namespace lunavel

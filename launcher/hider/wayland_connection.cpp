@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wayland_connection.h"
 
+#include "process_tree.h"
 #include "session_probe.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 #include <wayland-client-protocol.h>
 
 namespace lunavel {
@@ -78,15 +78,18 @@ bool WaylandConnection::dispatch() {
     return wl_display_dispatch_pending(display_) >= 0;
 }
 
+std::optional<pid_t> WaylandConnection::compositorPid() const {
+    return SocketPeer(fd());
+}
+
 std::optional<std::filesystem::path> WaylandConnection::compositorProgram() const {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(fd(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid <= 0) {
+    const auto compositor = compositorPid();
+    if (!compositor) {
         return std::nullopt;
     }
     std::error_code error;
     auto program =
-        std::filesystem::read_symlink("/proc/" + std::to_string(peer.pid) + "/exe", error);
+        std::filesystem::read_symlink("/proc/" + std::to_string(*compositor) + "/exe", error);
     return error ? std::nullopt : std::optional(program);
 }
 

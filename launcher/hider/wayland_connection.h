@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 #include <wayland-client-core.h>
 
@@ -41,7 +42,8 @@ public:
     // Waits for the compositor to have handled every request sent so far.
     bool roundtrip() { return wl_display_roundtrip(display_) >= 0; }
     void flush() { wl_display_flush(display_); }
-    // The program of the compositor at the other end of the socket, where it can be told.
+    // The compositor at the other end of the socket, and its program, where they can be told.
+    std::optional<pid_t> compositorPid() const;
     std::optional<std::filesystem::path> compositorProgram() const;
 
 private:
