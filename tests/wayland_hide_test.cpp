@@ -46,6 +46,14 @@ protected:
         return {name, (apps() / (name + ".desktop")).string(), hidden};
     }
 
+    // An Xt program (xlogo), which records its pid, that stays its own through exec.
+    ItemRecord XtProgram(const std::string& name, bool hidden) {
+        WriteScript(apps() / name,
+                    "echo $$ > '" + pidFile(name).string() + "'\nexec /usr/bin/xlogo");
+        WriteDesktopEntry(apps() / (name + ".desktop"), (apps() / name).string());
+        return {name, (apps() / (name + ".desktop")).string(), hidden};
+    }
+
     // A line of shell that records the system's uptime, a clock that the programs of every
     // session share, under that name.
     std::string RecordUptime(const std::string& name) const {
@@ -236,18 +244,22 @@ TEST_F(WaylandHiding, SwayMovesAHiddenWindowToTheScratchpadAndLeavesAPlainOne) {
     SKIP_UNLESS_RUNNING(session);
     EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status, 0);
 
-    RunLauncher(session, {Terminal("hidden", true, false), Terminal("plain", false, false)});
+    RunLauncher(session, {Terminal("hidden", true, false), Terminal("plain", false, false),
+                          XtProgram("hidden-x11", true)});
     const pid_t hidden = RecordedPid("hidden");
     const pid_t plain = RecordedPid("plain");
+    const pid_t hiddenX11 = RecordedPid("hidden-x11");
     const std::string socket = SwayIpcSocket(home_.runtime());
     ASSERT_FALSE(socket.empty());
     EXPECT_TRUE(WaitUntil([&] {
         auto windows = SwayWorkspaces(session, socket);
-        return windows[hidden] == kScratchpad && windows.contains(plain);
+        return windows[hidden] == kScratchpad && windows[hiddenX11] == kScratchpad &&
+               windows.contains(plain);
     }));
     ASSERT_TRUE(HiderEnded(session));
     auto windows = SwayWorkspaces(session, socket);
     EXPECT_EQ(windows[hidden], kScratchpad);
+    EXPECT_EQ(windows[hiddenX11], kScratchpad) << "an X11 program under sway's Xwayland";
     EXPECT_EQ(windows[plain], "1");
     EXPECT_EQ(session.run({LUNAVEL_HIDER, "--probe"}).status, 0);
     EXPECT_NE(DryRun(session).find(" (hidden)"), std::string::npos);

@@ -3,13 +3,16 @@
 
 #include "json_reader.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace lunavel {
 namespace {
 
-// The shell of a Wayland program's window; an X11 program's says "xwayland".
-constexpr std::string_view kWaylandShell = "xdg_shell";
+// The shells of application windows: a Wayland program's, and an X11 program's under Xwayland,
+// which sway cannot minimise either.
+constexpr std::string_view kShells[] = {"xdg_shell", "xwayland"};
 
 std::optional<std::int64_t> Integer(const JsonValue& object, std::string_view name) {
     const auto* member = object.member(name);
@@ -74,7 +77,8 @@ void SwayWindows::addWindows(const JsonValue& node) {
 bool SwayWindows::add(const JsonValue& container) {
     const auto id = ContainerId(container);
     const auto pid = Integer(container, "pid");
-    if (!id || !pid || *pid <= 1 || Text(container, "shell") != kWaylandShell) {
+    if (!id || !pid || *pid <= 1 ||
+        std::ranges::find(kShells, Text(container, "shell")) == std::end(kShells)) {
         return false;
     }
     return windows_.try_emplace(*id, Window{static_cast<pid_t>(*pid)}).second;

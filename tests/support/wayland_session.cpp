@@ -190,7 +190,7 @@ bool WaylandSession::start(Compositor compositor) {
         unavailable_ = *missing + " is not installed (scripts/setup --tests installs it)";
         return false;
     }
-    if (const auto missing = X11SocketFolderMissing(); missing && compositor != Compositor::Sway) {
+    if (const auto missing = X11SocketFolderMissing()) {
         unavailable_ = *missing;
         return false;
     }
@@ -204,11 +204,11 @@ bool WaylandSession::start(Compositor compositor) {
         }
     }
     compositor_ = spawn(command, home_.root() / "compositor.out", home_.root() / "compositor.err");
-    return compositor_ > 0 && waitForDisplays(compositor);
+    return compositor_ > 0 && waitForDisplays();
 }
 
 std::vector<std::string> WaylandSession::compositorCommand(Compositor compositor) const {
-    // The compositors with Xwayland start printenv once it runs: its DISPLAY and XAUTHORITY.
+    // Each compositor starts printenv once it runs: its Xwayland's DISPLAY and XAUTHORITY.
     switch (compositor) {
     case Compositor::KWin:
         // The package's KWin carries a file capability that a test user may not take; a copy has
@@ -256,8 +256,9 @@ void WaylandSession::prepareHome(Compositor compositor) {
                   "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include>"
                   "</Menu>\n");
     }
+    // sway starts its Xwayland at the first X11 client, and printenv once it runs.
     WriteFile(home_.root() / "sway.conf",
-              "xwayland disable\noutput HEADLESS-1 resolution 1024x768\n");
+              "xwayland enable\noutput HEADLESS-1 resolution 1024x768\nexec /usr/bin/printenv\n");
     std::filesystem::create_directories(home_.home());
     handOver();
 }
@@ -272,9 +273,8 @@ void WaylandSession::handOver() const {
     }
 }
 
-bool WaylandSession::waitForDisplays(Compositor compositor) {
+bool WaylandSession::waitForDisplays() {
     const auto out = home_.root() / "compositor.out";
-    const bool withX11 = compositor != Compositor::Sway;
     const bool started = WaitUntil(
         [&] {
             if (::waitpid(compositor_, nullptr, WNOHANG) == compositor_) {
@@ -290,7 +290,7 @@ bool WaylandSession::waitForDisplays(Compositor compositor) {
                 }
             }
             x11Display_ = Variable(ReadFile(out), "DISPLAY");
-            return !waylandDisplay_.empty() && (!withX11 || !x11Display_.empty());
+            return !waylandDisplay_.empty() && !x11Display_.empty();
         },
         kStartDeadline);
     if (!started || compositor_ < 0) {

@@ -18,7 +18,7 @@ class WaylandSession {
 public:
     enum class Compositor {
         KWin,   // with Xwayland; it grants window management to the programs of desktop entries
-        Sway,   // wlroots
+        Sway,   // wlroots, with Xwayland
         Mutter, // with Xwayland, as GNOME runs it
     };
 
@@ -30,7 +30,7 @@ public:
     // Empty once the compositor runs; else why this machine cannot run it, for a skip.
     const std::string& unavailable() const { return unavailable_; }
     const std::string& waylandDisplay() const { return waylandDisplay_; }
-    // The Xwayland display (":<number>"), for KWin and mutter.
+    // The Xwayland display (":<number>").
     const std::string& x11Display() const { return x11Display_; }
 
     // The processes of the session whose command name (15 characters at most) is that.
@@ -47,7 +47,7 @@ private:
     std::vector<std::string> compositorCommand(Compositor compositor) const;
     // Folders and the programs' entries index, made the user's.
     void prepareHome(Compositor compositor);
-    bool waitForDisplays(Compositor compositor);
+    bool waitForDisplays();
     pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& out,
                 const std::filesystem::path& err) const;
     std::vector<std::string> environment() const;
