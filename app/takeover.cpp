@@ -2,6 +2,7 @@
 #include "takeover.h"
 
 #include "app.h"
+#include "file_io.h"
 #include "mainwindow/item_list.h"
 #include "plain_message_box.h"
 #include "system_services.h"
@@ -13,6 +14,14 @@
 
 namespace lunavel {
 namespace {
+
+// A replace of an entry killed between writing and renaming left a file that the generator would
+// start as one more entry.
+void RemoveTemporariesFromAutostart() {
+    if (const auto autostart = UserLoginItemsFolder()) {
+        RemoveTemporariesOfDeadWriters(*autostart);
+    }
+}
 
 class TakeoverTexts {
     Q_DECLARE_TR_FUNCTIONS(Takeover)
@@ -138,6 +147,7 @@ QString FinishTakeover() {
 }
 
 void CheckTakeoverAtStart(QWidget* parent) {
+    RemoveTemporariesFromAutostart();
     switch (CheckTakeover()) {
     case TakeoverState::Unfinished:
         AskToFinishOrGiveBack(parent);
@@ -152,6 +162,7 @@ void CheckTakeoverAtStart(QWidget* parent) {
 }
 
 void GiveBackWithoutList(QWidget* parent) {
+    RemoveTemporariesFromAutostart();
     if (CheckTakeover() == TakeoverState::None) {
         return;
     }

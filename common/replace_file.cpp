@@ -67,39 +67,54 @@ mode_t ModeToKeep(const std::filesystem::path& file) {
     return FileMode(file).value_or(kNewFileMode);
 }
 
+// A leading dot keeps the file out of sight while it is being written: the autostart readers
+// take every other file of their folders for an entry, whatever its name ends with.
 std::filesystem::path TemporaryName(const std::filesystem::path& file) {
     static std::atomic<unsigned> counter{0};
-    auto name = file.filename().string();
+    auto name = "." + file.filename().string();
     name += kTemporaryMark;
     name += std::to_string(::getpid()) + "-" + std::to_string(counter++);
     return file.parent_path() / name;
 }
 
-// The writer's pid in a temporary name of `file`, or nothing when the name is not one.
-std::optional<pid_t> WriterOfTemporary(std::string_view name, std::string_view file) {
-    if (!name.starts_with(file) || !name.substr(file.size()).starts_with(kTemporaryMark)) {
+// What a temporary name tells: the name of the file it replaces, and its writer.
+struct TemporaryOf {
+    std::string_view file;
+    pid_t writer = 0;
+};
+
+// Nothing when the name is not a temporary one. Earlier versions wrote it without the dot.
+std::optional<TemporaryOf> ParseTemporaryName(std::string_view name) {
+    const auto mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos) {
         return std::nullopt;
     }
-    name.remove_prefix(file.size() + kTemporaryMark.size());
+    auto file = name.substr(0, mark);
+    if (file.starts_with('.')) {
+        file.remove_prefix(1);
+    }
+    auto rest = name.substr(mark + kTemporaryMark.size());
     pid_t pid = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (error != std::errc{} || end == name.data() + name.size() || *end != '-' || pid <= 0) {
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (file.empty() || error != std::errc{} || end == rest.data() + rest.size() || *end != '-' ||
+        pid <= 0) {
         return std::nullopt;
     }
-    return pid;
+    return TemporaryOf{file, pid};
 }
 
-// Removes the temporary copies of `file` whose writers died before renaming them.
-void RemoveTemporariesOfDeadWriters(const std::filesystem::path& file) {
-    const auto folder = file.parent_path();
+// Removes the temporary files in the folder whose writers died before renaming them: those of
+// `file` only, or of any file.
+void RemoveTemporariesOfDeadWriters(const std::filesystem::path& folder,
+                                    std::optional<std::string_view> file) {
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
     if (!entries) {
         return;
     }
-    const auto name = file.filename().string();
     while (const dirent* entry = ::readdir(entries.get())) {
-        const auto writer = WriterOfTemporary(entry->d_name, name);
-        if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH) {
+        const auto temporary = ParseTemporaryName(entry->d_name);
+        if (temporary && (!file || temporary->file == *file) && ::kill(temporary->writer, 0) != 0 &&
+            errno == ESRCH) {
             ::unlinkat(::dirfd(entries.get()), entry->d_name, 0);
         }
     }
@@ -198,6 +213,10 @@ Status SyncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
+void RemoveTemporariesOfDeadWriters(const std::filesystem::path& folder) {
+    RemoveTemporariesOfDeadWriters(folder, std::nullopt);
+}
+
 Status CreatePrivateFolders(const std::filesystem::path& folder) {
     if (folder.empty()) {
         return {};
@@ -235,7 +254,7 @@ Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view
     if (auto created = CreatePrivateFolders(file.parent_path()); !created) {
         return created;
     }
-    RemoveTemporariesOfDeadWriters(file);
+    RemoveTemporariesOfDeadWriters(file.parent_path(), file.filename().string());
     TemporaryFile temporary(file);
     const auto newMode = mode ? static_cast<mode_t>(*mode & 0777) : ModeToKeep(file);
     if (auto created = temporary.create(newMode); !created) {

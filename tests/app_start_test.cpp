@@ -163,6 +163,34 @@ TEST_F(StartTest, AShownWindowMarksTheApplicationsThatTheSessionAlsoStarts) {
     EXPECT_FALSE(row.toolTip(kTypeColumn).isEmpty());
 }
 
+// What a killed replace left in the autostart folder, which the session's reader would start,
+// goes at the next start, with a list or without one; a live writer's file stays.
+TEST_F(StartTest, AStartRemovesWhatDeadWritersLeftInTheAutostartFolder) {
+    const pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const auto autostart = home_.configHome() / "autostart";
+    const std::string stale = ".chat.desktop.tmp-" + std::to_string(dead) + "-1";
+    const std::string live = ".chat.desktop.tmp-" + std::to_string(::getpid()) + "-2";
+    for (const bool withList : {true, false}) {
+        SCOPED_TRACE(withList ? "with a list" : "without a list");
+        for (const auto& name : {stale, live}) {
+            WriteDesktopEntry(autostart / name, "true");
+        }
+        std::filesystem::remove(home_.itemFile());
+        if (withList) {
+            WriteItems("");
+        }
+        delete &Window1::Instance();
+        Start();
+        Window1::Instance().show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(autostart / stale); }));
+        EXPECT_TRUE(std::filesystem::exists(autostart / live));
+    }
+}
+
 TEST_F(StartTest, MissingItemFileOpensTheWizardInEnglishOverAnEmptyList) {
     SetLocale("en_GB.UTF-8");
 

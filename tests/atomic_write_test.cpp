@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "file_io.h"
 #include "item_file.h"
 #include "process_spawn.h"
 #include "support/fixtures.h"
+#include "support/next_login.h"
 #include "support/writer_lists.h"
 #include "system_services.h"
 
@@ -72,6 +74,35 @@ TEST(AtomicWrite, KilledWriterNeverLeavesAHalfWrittenList) {
         files.push_back(entry.path());
     }
     EXPECT_EQ(files, std::vector<std::filesystem::path>{home.itemFile()});
+}
+
+// A replace killed between writing its file and renaming it over the old one leaves that file
+// under a name that starts with a dot: systemd's autostart generator, which takes every other
+// file of an autostart folder for an entry, makes no unit of it. Once its writer is gone, the
+// folder's sweep removes it.
+TEST(AtomicWrite, AWriterKilledAtItsRenameLeavesNoEntryAndItsFileIsSweptAway) {
+    if (!std::filesystem::exists("/usr/bin/strace")) {
+        GTEST_SKIP() << "strace is not installed; scripts/setup --tests installs it";
+    }
+    TempHome home;
+    const auto autostart = home.configHome() / "autostart";
+    WriteDesktopEntry(autostart / "tool.desktop", "/usr/bin/true");
+    const auto before = GeneratedUnits(home.root() / "units-before");
+    ASSERT_EQ(before.size(), 1u);
+
+    const auto killed = RunProgram({"/usr/bin/strace", "-f", "-o", "/dev/null", "-e",
+                                    "inject=rename:signal=SIGKILL", LUNAVEL_ITEM_FILE_WRITER,
+                                    (autostart / "tool.desktop").string(),
+                                    "[Desktop Entry]\nType=Application\nExec=/usr/bin/false\n"});
+    ASSERT_NE(killed.status, 0) << killed.err;
+    const auto left = Names(autostart);
+    ASSERT_EQ(left.size(), 2u) << "the writer was killed before it wrote";
+    EXPECT_TRUE(left[0].starts_with(".tool.desktop.tmp-")) << left[0];
+    EXPECT_EQ(left[1], "tool.desktop");
+    EXPECT_EQ(GeneratedUnits(home.root() / "units-after"), before);
+
+    RemoveTemporariesOfDeadWriters(autostart);
+    EXPECT_EQ(Names(autostart), std::vector<std::string>{"tool.desktop"});
 }
 
 } // namespace

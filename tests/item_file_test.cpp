@@ -15,6 +15,7 @@
 namespace lunavel {
 namespace {
 
+using test::Names;
 using test::ReadFile;
 using test::TempHome;
 using test::WriteFile;
@@ -457,16 +458,6 @@ mode_t ModeOf(const std::filesystem::path& path) {
     return info.st_mode & 07777;
 }
 
-// The names in the folder, sorted.
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The umask most sessions have, for the life of the object.
 class CommonUmask {
 public:
@@ -543,17 +534,19 @@ TEST(ItemFile, ASaveRemovesWhatDeadWritersLeftBehind) {
     }
     ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
     const auto dir = home.configHome();
-    const std::string stale = "lunavel.xql.tmp-" + std::to_string(dead) + "-3";
-    const std::string live = "lunavel.xql.tmp-" + std::to_string(::getpid()) + "-900";
-    for (const auto& name : {stale, live, std::string("lunavel.xql.tmp-notes"),
-                             "other.xql.tmp-" + std::to_string(dead) + "-0"}) {
+    // Both this version's names and those of versions that wrote them without the dot.
+    const std::string stale = ".lunavel.xql.tmp-" + std::to_string(dead) + "-3";
+    const std::string staleOlder = "lunavel.xql.tmp-" + std::to_string(dead) + "-4";
+    const std::string live = ".lunavel.xql.tmp-" + std::to_string(::getpid()) + "-900";
+    const std::string other = ".other.xql.tmp-" + std::to_string(dead) + "-0";
+    for (const auto& name :
+         {stale, staleOlder, live, std::string("lunavel.xql.tmp-notes"), other}) {
         WriteFile(dir / name, "<apps><app");
     }
 
     ASSERT_TRUE(WriteItemFile(kSaved));
     EXPECT_EQ(Names(dir),
-              (std::vector<std::string>{"lunavel.xql", live, "lunavel.xql.tmp-notes",
-                                        "other.xql.tmp-" + std::to_string(dead) + "-0"}));
+              (std::vector<std::string>{live, other, "lunavel.xql", "lunavel.xql.tmp-notes"}));
 }
 
 TEST(ItemFile, WriteFailuresAreReportedNotHidden) {

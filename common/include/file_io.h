@@ -70,6 +70,10 @@ Status ReplaceFileAtomically(const std::filesystem::path& path, std::string_view
 // The permission bits of the file at `path`, links followed; nothing when it cannot be found.
 std::optional<unsigned> FileMode(const std::filesystem::path& path);
 
+// Removes from the folder the temporary files that replaces left when their writers died
+// between writing and renaming (a crash, a kill); those of live writers stay.
+void RemoveTemporariesOfDeadWriters(const std::filesystem::path& folder);
+
 // Creates the folder and its missing parents, 0700 as the Base Directory standard asks; the error
 // names the folder that could not be made.
 Status CreatePrivateFolders(const std::filesystem::path& folder);

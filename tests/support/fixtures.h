@@ -41,6 +41,9 @@ private:
 void WriteFile(const std::filesystem::path& path, const std::string& contents);
 std::string ReadFile(const std::filesystem::path& path);
 
+// The names in the folder, sorted.
+std::vector<std::string> Names(const std::filesystem::path& folder);
+
 // An executable shell script with that body after the #! line.
 void WriteScript(const std::filesystem::path& path, const std::string& body);
 
