@@ -215,6 +215,7 @@ class WindowHiderService {
         this._createdId = 0;
         this._fresh = new Map(); // window not drawn yet -> when it came, and its signal handlers
         this._soon = new Map(); // window -> the idle source that minimises it, and its handler
+        this._hidden = new Map(); // window hidden here -> until when, and its signal handlers
     }
 
     start() {
@@ -240,6 +241,8 @@ class WindowHiderService {
             this._forget(window);
         for (const window of [...this._soon.keys()])
             this._cancelSoon(window);
+        for (const window of [...this._hidden.keys()])
+            this._release(window);
         this._rules.clear();
     }
 
@@ -333,11 +336,41 @@ class WindowHiderService {
         if (rules.length === 0)
             return false;
         rules.forEach(rule => rule.windowHidden());
+        this._keepHidden(window, Math.max(...rules.map(rule => rule.endsAt)));
         if (window.get_client_type() === Meta.WindowClientType.WAYLAND)
             window.minimize();
         else
             this._minimiseSoon(window);
         return true;
+    }
+
+    // A toolkit that presents its window after showing it may have it shown again: while its
+    // program's first windows are hidden, it is hidden again.
+    _keepHidden(window, until) {
+        const kept = this._hidden.get(window);
+        if (kept) {
+            kept.until = Math.max(kept.until, until);
+            return;
+        }
+        const entry = {until, ids: []};
+        entry.ids = [
+            window.connect('notify::minimized', () => {
+                if (window.minimized)
+                    return;
+                if (nowUs() < entry.until)
+                    this._minimiseSoon(window);
+                else
+                    this._release(window);
+            }),
+            window.connect('unmanaged', () => this._release(window)),
+        ];
+        this._hidden.set(window, entry);
+    }
+
+    _release(window) {
+        for (const id of this._hidden.get(window)?.ids ?? [])
+            window.disconnect(id);
+        this._hidden.delete(window);
     }
 
     // mutter shows a new X11 window once the signal that made it has returned, undoing a
