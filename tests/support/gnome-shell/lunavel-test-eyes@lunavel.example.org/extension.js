@@ -19,10 +19,13 @@ class Eyes {
         this._handlers.push([global.window_manager, global.window_manager.connect('map',
             (wm, actor) => this._mapped.set(actor.meta_window, GLib.get_monotonic_time()))]);
         this._handlers.push([display, display.connect('window-created', (d, window) => {
-            window.connect('notify::minimized', () => {
+            // An extension that came first may have minimised it already.
+            const minimised = () => {
                 if (window.minimized && !this._minimised.has(window))
                     this._minimised.set(window, GLib.get_monotonic_time());
-            });
+            };
+            minimised();
+            window.connect('notify::minimized', minimised);
         })]);
         globalThis.lunavelTestEyes = this;
         // The session's X display, for the programs that the tests start in it.
