@@ -249,18 +249,27 @@ struct ShellWindow {
     std::string title;
 };
 
+// What GNOME Shell's Eval gives for the code, as JSON: a string keeps its quotes.
+std::string Eval(const WaylandSession& session, const std::string& code) {
+    const auto said = session.run({"/usr/bin/gdbus", "call", "--session", "--dest",
+                                   "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                                   "--method", "org.gnome.Shell.Eval", code});
+    // (true, 'JSON')
+    const auto start = said.out.find("(true, '");
+    const auto end = said.out.rfind("')");
+    return start == std::string::npos || end == std::string::npos || end < start + 8
+               ? std::string()
+               : said.out.substr(start + 8, end - start - 8);
+}
+
 std::vector<ShellWindow> ShellWindows(const WaylandSession& session) {
-    const auto said = session.run(
-        {"/usr/bin/gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
-         "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", "lunavelTestEyes.windows()"});
-    // (true, '"pid|minimised|mapped|title;..."')
-    const auto start = said.out.find("'\"");
-    const auto end = said.out.rfind("\"'");
+    // "pid|minimised|mapped|title;..."
+    const auto said = Eval(session, "lunavelTestEyes.windows()");
     std::vector<ShellWindow> windows;
-    if (start == std::string::npos || end == std::string::npos || end < start) {
+    if (said.size() < 2) {
         return windows;
     }
-    std::istringstream entries(said.out.substr(start + 2, end - start - 2));
+    std::istringstream entries(said.substr(1, said.size() - 2));
     for (std::string entry; std::getline(entries, entry, ';');) {
         std::istringstream fields(entry);
         std::string pid, minimised, mapped, title;

@@ -71,13 +71,15 @@ lunavel::HidingHere Probe() {
 
 // The way the compositor offers to minimise other programs' windows, if any.
 std::unique_ptr<lunavel::WindowSystem> WaylandWindows() {
+    // GNOME Shell is told by its program alone: at login it is busy drawing, and a round trip
+    // would hold up the first hidden programs.
+    if (const auto compositor = lunavel::WaylandConnection::DisplayProgram();
+        compositor && lunavel::IsGnomeShell(*compositor)) {
+        return lunavel::GnomeShellWindows::Connect(kExtensionWait);
+    }
     auto connection = lunavel::WaylandConnection::Connect();
     if (!connection) {
         return nullptr;
-    }
-    if (const auto compositor = connection->compositorProgram();
-        compositor && lunavel::IsGnomeShell(*compositor)) {
-        return lunavel::GnomeShellWindows::Connect(kExtensionWait);
     }
     if (connection->global(lunavel::kPlasmaWindowManagement)) {
         return lunavel::PlasmaWindows::Bind(std::move(connection));
