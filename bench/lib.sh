@@ -23,10 +23,15 @@ install_missing() {
 # build_for_bench FOLDER TARGET...: installs what the build and bench/packages need when missing,
 # then builds the targets in Release with the benchmark programs.
 build_for_bench() {
+    install_missing
+    build_release "$@"
+}
+
+# build_release FOLDER TARGET...: the same for a benchmark that needs none of bench/packages.
+build_release() {
     local build=$1
     shift
     scripts/setup --tests
-    install_missing
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUNAVEL_BUILD_TESTS=OFF \
         -DLUNAVEL_BENCH=ON >/dev/null
     cmake --build "$build" --parallel 2 --target "$@"

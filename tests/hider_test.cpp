@@ -4,6 +4,7 @@
 // sway's IPC messages are read.
 #include "app_id_match.h"
 #include "client_pid.h"
+#include "gnome_shell_probe.h"
 #include "hide_request.h"
 #include "hide_schedule.h"
 #include "json_reader.h"
@@ -12,6 +13,7 @@
 #include "support/fixtures.h"
 #include "sway_ipc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -208,6 +210,25 @@ TEST(AppIdMatch, TheEntrysWindowClassElseItsIdOrProgramWithoutCase) {
     }
 }
 
+TEST(AppIdMatch, TheNamesGivenToGnomeShellAreTheOnesMatched) {
+    struct Case {
+        HideRequest request;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{2, "Gimp", "gimp-2.10", "gimp-2.10"}, {"Gimp"}},
+        {{2, "", "org.example.Editor", "editor"}, {"org.example.Editor", "editor"}},
+        {{2, "", "", "foot"}, {"foot"}},
+        {{2, "", "", ""}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppIdsOfLaunch(c.request), c.names) << c.request.executable;
+        for (const auto& name : c.names) {
+            EXPECT_TRUE(AppIdMatches(c.request, name)) << name;
+        }
+    }
+}
+
 TEST(AppIdMatch, OnlyToplevelsNewSinceTheLaunch) {
     const HideRequest editor{2, "", "editor", "editor"};
     // Five toplevels were there when the program was launched.
@@ -253,6 +274,63 @@ TEST(WaylandHidingHere, FollowsWhatTheCompositorOffersAndHowItAnswered) {
     for (const auto& c : cases) {
         EXPECT_EQ(JudgeWaylandHiding(c.interfaces, c.knownToIgnore), c.hiding) << c.what;
     }
+}
+
+TEST(GnomeShellHidingHere, FollowsTheExtensionTheShellsVersionAndTheSettings) {
+    const std::string modules = "lunavel-hider@lunavel.example.org";
+    const std::string legacy = "lunavel-hider-legacy@lunavel.example.org";
+    const GnomeShellSettings on{{"other@example.org", legacy, modules}, {}, false};
+    const GnomeShellSettings off{{"other@example.org"}, {}, false};
+    struct Case {
+        const char* what;
+        GnomeShellFacts facts;
+        HidingHere hiding;
+    };
+    const Case cases[] = {
+        {"running", {true, std::nullopt, {}, std::nullopt}, HidingHere::Available},
+        {"43, turned on, not loaded",
+         {false, "43.9", {legacy, modules}, on},
+         HidingHere::ExtensionAtNextLogin},
+        {"43, not turned on", {false, "43.9", {legacy, modules}, off}, HidingHere::ExtensionOff},
+        {"43, switched off by name",
+         {false, "43.9", {legacy}, GnomeShellSettings{{legacy}, {legacy}, false}},
+         HidingHere::ExtensionOff},
+        {"43, every extension switched off",
+         {false, "43.9", {legacy}, GnomeShellSettings{{legacy}, {}, true}},
+         HidingHere::ExtensionsSwitchedOff},
+        {"43, only the form for 45 on",
+         {false, "43.9", {legacy, modules}, GnomeShellSettings{{modules}, {}, false}},
+         HidingHere::ExtensionOff},
+        {"43, only the form for 45 installed",
+         {false, "43.9", {modules}, on},
+         HidingHere::ExtensionMissing},
+        {"44", {false, "44.2", {legacy}, on}, HidingHere::ExtensionAtNextLogin},
+        {"47", {false, "47.rc", {modules}, on}, HidingHere::ExtensionAtNextLogin},
+        {"nothing installed", {false, "46.0", {}, on}, HidingHere::ExtensionMissing},
+        {"an older shell", {false, "42.5", {legacy, modules}, on}, HidingHere::ShellUnsupported},
+        {"a newer shell", {false, "50.1", {legacy, modules}, on}, HidingHere::ShellUnsupported},
+        {"not a prefix of a listed one",
+         {false, "445.0", {legacy, modules}, on},
+         HidingHere::ShellUnsupported},
+        {"no version told", {false, std::nullopt, {modules}, on}, HidingHere::ExtensionAtNextLogin},
+        {"settings that cannot be read",
+         {false, "43.9", {legacy}, std::nullopt},
+         HidingHere::ExtensionOff},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JudgeGnomeShellHiding(c.facts), c.hiding) << c.what;
+    }
+}
+
+// The UUIDs that the build gives the forms are those that Lunavel turns on.
+TEST(GnomeShellHidingHere, TheFormsAreTheExtensionsThatLunavelTurnsOn) {
+    std::vector<std::string_view> forms;
+    for (const auto& form : kGnomeShellForms) {
+        forms.push_back(form.uuid);
+    }
+    EXPECT_TRUE(std::ranges::is_permutation(forms, kHidingExtensions));
+    EXPECT_EQ(FormForShell("43.9")->uuid, "lunavel-hider-legacy@lunavel.example.org");
+    EXPECT_EQ(FormForShell("45.0")->uuid, "lunavel-hider@lunavel.example.org");
 }
 
 TEST(WaylandHidingHere, TheAnswerOfEachCompositorIsRemembered) {

@@ -54,6 +54,10 @@ cat >"$work/expected" <<'EOF'
 -rw-r--r-- ./usr/share/doc/lunavel/README.md.gz
 -rw-r--r-- ./usr/share/doc/lunavel/changelog.gz
 -rw-r--r-- ./usr/share/doc/lunavel/copyright
+-rw-r--r-- ./usr/share/gnome-shell/extensions/lunavel-hider-legacy@lunavel.example.org/extension.js
+-rw-r--r-- ./usr/share/gnome-shell/extensions/lunavel-hider-legacy@lunavel.example.org/metadata.json
+-rw-r--r-- ./usr/share/gnome-shell/extensions/lunavel-hider@lunavel.example.org/extension.js
+-rw-r--r-- ./usr/share/gnome-shell/extensions/lunavel-hider@lunavel.example.org/metadata.json
 -rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/lunavel.png
 -rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/lunavel.png
 -rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/lunavel.png
@@ -123,6 +127,13 @@ done
 grep -q -x "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management" \
     "$root/usr/share/applications/lnvlauncher-hider.desktop" ||
     fail "lnvlauncher-hider.desktop does not ask KWin for window management"
+
+# --- GNOME Shell's extension trusts the installed launcher and hider -------------------------
+installed="'/usr/bin/lnvlauncher', '/usr/libexec/lunavel/lnvlauncher-hider'"
+for extension in "$root"/usr/share/gnome-shell/extensions/*/extension.js; do
+    grep -q -x -F "const TRUSTED_CALLERS = [$installed];" "$extension" ||
+        fail "$extension trusts other programs than $installed: $(grep TRUSTED_CALLERS "$extension")"
+done
 
 # --- AppStream description ------------------------------------------------------------------
 metainfo=$root/usr/share/metainfo/org.example.lunavel.metainfo.xml

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Hidden launches in real headless Wayland sessions: the real launcher and hider, a Wayland
-// program (weston-terminal) and an X11 one under Xwayland, in KWin, sway and mutter.
+// program (weston-terminal) and an X11 one under Xwayland, in KWin, sway, mutter and GNOME Shell
+// with Lunavel's extension.
 #include "file_io.h"
 #include "item_file.h"
 #include "support/fixtures.h"
@@ -11,10 +12,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 namespace lunavel {
 namespace {
@@ -26,6 +30,13 @@ using Compositor = WaylandSession::Compositor;
 constexpr std::string_view kX11Only = "(hidden if it is an X11 program: ";
 // weston-terminal's app_id, which its entries give as their window class.
 constexpr const char* kTerminalAppId = "org.freedesktop.weston.wayland-terminal";
+// The form of Lunavel's extension that GNOME Shell 43 loads, as this build makes it for its tests:
+// it trusts this build's launcher and hider.
+const std::filesystem::path kHidingExtension =
+    std::filesystem::path(LUNAVEL_GNOME_EXTENSIONS) / "lunavel-hider-legacy@lunavel.example.org";
+const std::string kHidingExtensionUuid = kHidingExtension.filename();
+constexpr const char* kEyesUuid = "lunavel-test-eyes@lunavel.example.org";
+constexpr const char* kWindowHider = "org.example.Lunavel.WindowHider";
 
 class WaylandHiding : public ::testing::Test {
 protected:
@@ -68,10 +79,10 @@ protected:
         return std::atof(ReadFile(uptimeFile(name)).c_str());
     }
 
-    // The test's X11 program, which records its window.
-    ItemRecord X11Window(const std::string& name, bool hidden) {
+    // The test's X11 program, which records its window; `how` as test_window takes it.
+    ItemRecord X11Window(const std::string& name, bool hidden, const std::string& how = "direct") {
         WriteDesktopEntry(apps() / (name + ".desktop"), std::string(LUNAVEL_TEST_WINDOW) + " \"" +
-                                                            pidFile(name).string() + "\" 1 direct");
+                                                            pidFile(name).string() + "\" 1 " + how);
         return {name, (apps() / (name + ".desktop")).string(), hidden};
     }
 
@@ -341,6 +352,310 @@ TEST_F(WaylandHiding, MutterHidesX11ProgramsAndShowsWaylandOnes) {
                                    "the compositor lets no program minimise the windows of "
                                    "another)"),
               std::string::npos);
+}
+
+// --- GNOME Shell, through Lunavel's extension ---------------------------------------------------
+
+// A window as the tests' own extension sees it in GNOME Shell, apart from the extension under test.
+struct ShellWindow {
+    pid_t pid = 0;
+    bool minimised = false;
+    bool mapped = false; // ever, by the window manager: drawn on the screen at least once
+    std::string title;
+};
+
+// What GNOME Shell's Eval gives for the code, as JSON: a string keeps its quotes.
+std::string Eval(const WaylandSession& session, const std::string& code) {
+    const auto said = session.run({"/usr/bin/gdbus", "call", "--session", "--dest",
+                                   "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                                   "--method", "org.gnome.Shell.Eval", code});
+    // (true, 'JSON')
+    const auto start = said.out.find("(true, '");
+    const auto end = said.out.rfind("')");
+    return start == std::string::npos || end == std::string::npos || end < start + 8
+               ? std::string()
+               : said.out.substr(start + 8, end - start - 8);
+}
+
+std::vector<ShellWindow> ShellWindows(const WaylandSession& session) {
+    // "pid|minimised|mapped|title;..."
+    const auto said = Eval(session, "lunavelTestEyes.windows()");
+    std::vector<ShellWindow> windows;
+    if (said.size() < 2) {
+        return windows;
+    }
+    std::istringstream entries(said.substr(1, said.size() - 2));
+    for (std::string entry; std::getline(entries, entry, ';');) {
+        std::istringstream fields(entry);
+        std::string pid, minimised, mapped, title;
+        if (std::getline(fields, pid, '|') && std::getline(fields, minimised, '|') &&
+            std::getline(fields, mapped, '|') && std::getline(fields, title)) {
+            windows.push_back({std::atoi(pid.c_str()), minimised == "1", mapped == "1", title});
+        }
+    }
+    return windows;
+}
+
+std::optional<ShellWindow> ShellWindowOf(const WaylandSession& session, pid_t pid) {
+    for (const auto& window : ShellWindows(session)) {
+        if (window.pid == pid) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ShellWindow> ShellWindowNamed(const WaylandSession& session,
+                                            const std::string& title) {
+    for (const auto& window : ShellWindows(session)) {
+        if (window.title == title) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+// Hidden: minimised, and never drawn on the way.
+bool HiddenUnseen(const std::optional<ShellWindow>& window) {
+    return window && window->minimised && !window->mapped;
+}
+
+bool Shown(const std::optional<ShellWindow>& window) {
+    return window && !window->minimised && window->mapped;
+}
+
+int ProbeStatus(const WaylandSession& session) {
+    return session.run({LUNAVEL_HIDER, "--probe"}).status;
+}
+
+// The probe says that, within a while: the shell turns an extension on or off a moment after its
+// settings change.
+bool ProbeComesToSay(const WaylandSession& session, HidingHere hiding) {
+    return WaitUntil([&] { return ProbeStatus(session) == static_cast<int>(hiding); });
+}
+
+class GnomeShellHiding : public WaylandHiding {
+protected:
+    // Lunavel's extension, installed and turned on.
+    static WaylandSession::GnomeShellSetup WithTheExtension() {
+        return {{kHidingExtension}, {kHidingExtensionUuid}};
+    }
+
+    // A terminal that records its pid and opens its window only once the gate is opened.
+    std::filesystem::path GatedTerminal(const std::string& name) {
+        const auto gate = home_.root() / (name + ".gate");
+        ::mkfifo(gate.c_str(), 0666);
+        ::chmod(gate.c_str(), 0666);
+        WriteScript(apps() / name, "echo $$ > '" + pidFile(name).string() + "'\nread go < '" +
+                                       gate.string() + "'\nexec /usr/bin/weston-terminal");
+        return apps() / name;
+    }
+
+    // Opens the gate once the terminal waits at it.
+    bool OpenGate(const std::string& name) {
+        const auto gate = home_.root() / (name + ".gate");
+        int fd = -1;
+        if (!WaitUntil([&] { return (fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; })) {
+            return false;
+        }
+        const bool written = ::write(fd, "go\n", 3) == 3;
+        ::close(fd);
+        return written;
+    }
+
+    // Calls the extension as a program of no trust: gdbus. With `asChild`, the program named
+    // runs as the caller's child (sh starts it, then becomes gdbus); `pid` names it when empty.
+    ProgramOutput CallFromGdbus(const WaylandSession& session, const std::string& pid,
+                                const std::string& appIds,
+                                const std::filesystem::path& asChild = {}) {
+        const std::string call = std::string("exec /usr/bin/gdbus call --session --dest ") +
+                                 kWindowHider +
+                                 " --object-path /org/example/Lunavel/WindowHider"
+                                 " --method org.example.Lunavel.WindowHider.HideNewWindows";
+        if (asChild.empty()) {
+            return session.run({"/bin/sh", "-c", call + " \"$1\" \"$2\"", "sh", pid, appIds});
+        }
+        return session.run(
+            {"/bin/sh", "-c", "\"$1\" & " + call + " \"$!\" \"$2\"", "sh", asChild, appIds});
+    }
+};
+
+TEST_F(GnomeShellHiding, HidesWaylandAndX11ProgramsBeforeTheyAreDrawnAndLeavesPlainOnes) {
+    // The hider sees no Wayland window here: only the bound ends its watch.
+    home_.setEnv("LNVLAUNCHER_HIDER_BOUND_MS", "3000");
+    const WaylandSession session(Compositor::GnomeShell, home_, WithTheExtension());
+    SKIP_UNLESS_RUNNING(session);
+    ASSERT_TRUE(ProbeComesToSay(session, HidingHere::Available));
+
+    RunLauncher(session, {Terminal("hidden", true), X11Window("hidden-x11", true),
+                          Terminal("plain", false), X11Window("reshown", true, "reshow")});
+    const pid_t hidden = RecordedPid("hidden");
+    const pid_t plain = RecordedPid("plain");
+    const auto x11 = RecordedWindow("hidden-x11");
+    const auto reshown = RecordedWindow("reshown");
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto windows = ShellWindows(session);
+        return windows.size() >= 3 && ShellWindowOf(session, hidden) &&
+               Shown(ShellWindowOf(session, plain)) && X11State(session, x11) == "Iconic";
+    }));
+    ASSERT_TRUE(HiderEnded(session));
+    EXPECT_TRUE(HiddenUnseen(ShellWindowOf(session, hidden)));
+    EXPECT_TRUE(Shown(ShellWindowOf(session, plain)));
+    EXPECT_TRUE(HiddenUnseen(ShellWindowNamed(session, "test window 1")));
+    EXPECT_EQ(X11State(session, x11), "Iconic");
+    // A program that shows its window again, as toolkits do when they present it, is hidden
+    // again.
+    EXPECT_EQ(X11State(session, reshown), "Iconic");
+    EXPECT_NE(DryRun(session).find(" (hidden)"), std::string::npos);
+}
+
+// A GTK application of one instance hands its start to the running instance, whose pid the new
+// window has: only its name, which the trusted launcher's hider gives, finds it.
+TEST_F(GnomeShellHiding, HidesTheWindowThatAProgramHandsToItsRunningInstance) {
+    home_.setEnv("LNVLAUNCHER_HIDER_BOUND_MS", "3000");
+    // GTK draws with cairo: the headless shell has no GPU to give it.
+    home_.setEnv("GSK_RENDERER", "cairo");
+    const WaylandSession session(Compositor::GnomeShell, home_, WithTheExtension());
+    SKIP_UNLESS_RUNNING(session);
+    ASSERT_TRUE(ProbeComesToSay(session, HidingHere::Available));
+    constexpr const char* kApplication = "org.example.LunavelTest.Handover";
+    const auto entry = [&](const std::string& name, bool hidden) {
+        WriteScript(apps() / name, "echo $$ > '" + pidFile(name).string() + "'\nexec '" +
+                                       LUNAVEL_HANDOVER_WINDOW + "' " + kApplication);
+        WriteDesktopEntry(apps() / (name + ".desktop"), (apps() / name).string(),
+                          std::string("StartupWMClass=") + kApplication + "\n");
+        return ItemRecord{name, (apps() / (name + ".desktop")).string(), hidden};
+    };
+
+    RunLauncher(session, {entry("running", false)});
+    ASSERT_TRUE(WaitUntil([&] { return Shown(ShellWindowNamed(session, "handover 1")); }))
+        << ReadFile(home_.root() / "compositor.err");
+    RunLauncher(session, {entry("again", true)});
+    const pid_t running = RecordedPid("running");
+    const pid_t again = RecordedPid("again");
+    EXPECT_TRUE(WaitUntil([&] { return ShellWindowNamed(session, "handover 2").has_value(); }));
+    ASSERT_TRUE(HiderEnded(session));
+    const auto handed = ShellWindowNamed(session, "handover 2");
+    EXPECT_TRUE(HiddenUnseen(handed));
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->pid, running);
+    EXPECT_NE(handed->pid, again);
+    EXPECT_TRUE(Shown(ShellWindowNamed(session, "handover 1")));
+}
+
+// Another program may ask the extension only for the windows of its own children, by pid: not
+// for another's program, not by name, not for a program that has gone.
+TEST_F(GnomeShellHiding, TakesFromOtherProgramsOnlyTheirOwnChildrenByPid) {
+    const WaylandSession session(Compositor::GnomeShell, home_, WithTheExtension());
+    SKIP_UNLESS_RUNNING(session);
+    ASSERT_TRUE(ProbeComesToSay(session, HidingHere::Available));
+    const auto terminalNames = std::string("['") + kTerminalAppId + "']";
+
+    struct Case {
+        const char* name;
+        bool asChild; // the caller's own child, else a program that the launcher started
+        bool byName;
+        const char* refusal; // the error, when refused
+    };
+    const Case cases[] = {
+        {"own-child", true, false, nullptr},
+        {"own-child-by-name", true, true, "AppIdsRefused"},
+        {"another-program", false, false, "NotYourProcess"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto terminal = GatedTerminal(c.name);
+        ProgramOutput called;
+        if (c.asChild) {
+            called = CallFromGdbus(session, {}, c.byName ? terminalNames : "[]", terminal);
+        } else {
+            RunLauncher(session, {{c.name, terminal.string(), false}});
+            called = CallFromGdbus(session, std::to_string(RecordedPid(c.name)),
+                                   c.byName ? terminalNames : "[]");
+        }
+        if (c.refusal != nullptr) {
+            EXPECT_NE(called.status, 0);
+            EXPECT_NE(called.err.find(std::string(kWindowHider) + ".Error." + c.refusal),
+                      std::string::npos)
+                << called.err;
+        } else {
+            EXPECT_EQ(called.status, 0) << called.err;
+        }
+        ASSERT_TRUE(OpenGate(c.name));
+        const pid_t pid = RecordedPid(c.name);
+        EXPECT_TRUE(WaitUntil([&] {
+            const auto window = ShellWindowOf(session, pid);
+            return c.refusal != nullptr ? Shown(window) : window && window->minimised;
+        }));
+        EXPECT_TRUE(c.refusal != nullptr ? Shown(ShellWindowOf(session, pid))
+                                         : HiddenUnseen(ShellWindowOf(session, pid)));
+    }
+
+    // A program that has ended, which could be any program's by the time its pid is reused.
+    const auto ended = session.run({"/bin/sh", "-c", "echo $$"});
+    const auto gone = CallFromGdbus(session, ended.out.substr(0, ended.out.find('\n')), "[]");
+    EXPECT_NE(gone.err.find(std::string(kWindowHider) + ".Error.ProcessGone"), std::string::npos)
+        << gone.err;
+}
+
+// On a real shell, the probe tells the extension's state from the person's settings, as they
+// change during the session.
+TEST_F(GnomeShellHiding, ProbeSaysWhetherTheExtensionIsOnAndWhyNot) {
+    const WaylandSession session(Compositor::GnomeShell, home_, WithTheExtension());
+    SKIP_UNLESS_RUNNING(session);
+    const auto set = [&](const char* key, const std::string& value) {
+        ASSERT_EQ(session.run({"/usr/bin/gsettings", "set", "org.gnome.shell", key, value}).status,
+                  0);
+    };
+    const auto both = "['" + kHidingExtensionUuid + "', '" + kEyesUuid + "']";
+    EXPECT_TRUE(ProbeComesToSay(session, HidingHere::Available));
+
+    set("enabled-extensions", std::string("['") + kEyesUuid + "']");
+    EXPECT_TRUE(ProbeComesToSay(session, HidingHere::ExtensionOff));
+
+    set("enabled-extensions", both);
+    EXPECT_TRUE(ProbeComesToSay(session, HidingHere::Available));
+    // Switched off by name wins over turned on.
+    set("disabled-extensions", "['" + kHidingExtensionUuid + "']");
+    EXPECT_TRUE(ProbeComesToSay(session, HidingHere::ExtensionOff));
+
+    set("disabled-extensions", "@as []");
+    EXPECT_TRUE(ProbeComesToSay(session, HidingHere::Available));
+    set("disable-user-extensions", "true");
+    EXPECT_TRUE(ProbeComesToSay(session, HidingHere::ExtensionsSwitchedOff));
+}
+
+// Without the extension, a hidden program opens as usual and the journal is told once; its files
+// installed during the session, the extension works from the next login.
+TEST_F(GnomeShellHiding, WithoutTheExtensionShowsTheProgramAndTellsTheJournalOnce) {
+    home_.setEnv("LNVLAUNCHER_HIDER_BOUND_MS", "6000");
+    const WaylandSession session(Compositor::GnomeShell, home_, {{}, {kHidingExtensionUuid}});
+    SKIP_UNLESS_RUNNING(session);
+    EXPECT_EQ(ProbeStatus(session), static_cast<int>(HidingHere::ExtensionMissing));
+
+    RunLauncher(session, {Terminal("hidden", true), Terminal("hidden-too", true)});
+    const pid_t hidden = RecordedPid("hidden");
+    const pid_t hiddenToo = RecordedPid("hidden-too");
+    EXPECT_TRUE(WaitUntil([&] {
+        return Shown(ShellWindowOf(session, hidden)) && Shown(ShellWindowOf(session, hiddenToo));
+    }));
+    ASSERT_TRUE(HiderEnded(session));
+    std::vector<std::string> told;
+    for (const auto& entry : session.journal()) {
+        if (entry.find("SYSLOG_IDENTIFIER=lnvlauncher-hider\n") != std::string::npos) {
+            told.push_back(entry);
+        }
+    }
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told.front().find("MESSAGE=GNOME Shell's Lunavel window hider (" +
+                                std::string(kWindowHider) +
+                                ") is not running: hidden items open as usual"),
+              std::string::npos)
+        << told.front();
+
+    std::filesystem::copy(kHidingExtension, session.gnomeExtensions() / kHidingExtensionUuid,
+                          std::filesystem::copy_options::recursive);
+    EXPECT_EQ(ProbeStatus(session), static_cast<int>(HidingHere::ExtensionAtNextLogin));
 }
 
 } // namespace

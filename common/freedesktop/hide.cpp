@@ -75,6 +75,12 @@ std::string NotHiddenBecause(HidingHere hiding) {
 
 } // namespace
 
+void WindowHider::startBefore() {
+    if (!program_.empty() && HasDisplay() && !channel_.valid() && !start()) {
+        program_.clear();
+    }
+}
+
 bool WindowHider::watch(const HideRequest& program) {
     if (program_.empty() || !HasDisplay()) {
         return false;

@@ -263,12 +263,15 @@ void LaunchBatch::UseWindowHider(const std::filesystem::path& program) {
 
 LaunchResult LaunchBatch::Start(const LaunchPlan& plan, const std::filesystem::path& item,
                                 const std::string& name, LaunchMode mode, NextLaunch next) {
+    const bool hide = mode == LaunchMode::Hidden;
+    const bool report = next == NextLaunch::AfterFirstWindow;
+    if ((hide || report) && hider_) {
+        hider_->startBefore();
+    }
     auto launched = StartPlannedLaunch(plan, item.string());
     if (!launched) {
         return launched;
     }
-    const bool hide = mode == LaunchMode::Hidden;
-    const bool report = next == NextLaunch::AfterFirstWindow;
     const bool watched =
         (hide || report) && hider_ &&
         hider_->watch({*launched, plan.windowClass,

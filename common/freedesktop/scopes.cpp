@@ -5,6 +5,7 @@
 #include "scopes.h"
 
 #include "file_io.h"
+#include "sd_bus.h"
 #include "system_services.h"
 #include "text.h"
 
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/random.h>
@@ -21,16 +21,6 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
-
-// sd-bus's types, used only through pointers: its header is not needed to call it.
-struct sd_bus;
-struct sd_bus_message;
-struct sd_bus_slot;
-struct sd_bus_error {
-    const char* name;
-    const char* message;
-    int needsFree;
-};
 
 namespace lunavel {
 namespace {
@@ -44,63 +34,6 @@ constexpr std::size_t kMaxUnitName = 255;
 
 // The manager's answer for a process that no longer runs.
 constexpr std::string_view kEnded = "org.freedesktop.DBus.Error.UnixProcessIdUnknown";
-
-using AnswerHandler = int (*)(sd_bus_message*, void*, sd_bus_error*);
-
-// The calls of libsystemd's sd-bus that scopes need, loaded with dlopen at the first scope and
-// never unloaded. Linked, the library would bring six more into every login, also where no user
-// manager runs.
-struct SdBusCalls {
-    int (*openUser)(sd_bus**) = nullptr;
-    // Closes without flushing, which could wait for a silent bus.
-    sd_bus* (*closeUnref)(sd_bus*) = nullptr;
-    int (*newMethodCall)(sd_bus*, sd_bus_message**, const char*, const char*, const char*,
-                         const char*) = nullptr;
-    int (*append)(sd_bus_message*, const char*, ...) = nullptr;
-    int (*openContainer)(sd_bus_message*, char, const char*) = nullptr;
-    int (*closeContainer)(sd_bus_message*) = nullptr;
-    sd_bus_message* (*unrefMessage)(sd_bus_message*) = nullptr;
-    int (*callAsync)(sd_bus*, sd_bus_slot**, sd_bus_message*, AnswerHandler, void*,
-                     std::uint64_t) = nullptr;
-    int (*process)(sd_bus*, sd_bus_message**) = nullptr;
-    int (*wait)(sd_bus*, std::uint64_t) = nullptr;
-    const sd_bus_error* (*error)(sd_bus_message*) = nullptr;
-};
-
-template <typename Function> bool Bind(void* library, const char* name, Function& function) {
-    void* symbol = ::dlsym(library, name);
-    std::memcpy(&function, &symbol, sizeof function);
-    return function != nullptr;
-}
-
-std::optional<SdBusCalls> LoadSdBus() {
-    void* library = ::dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        return std::nullopt;
-    }
-    SdBusCalls calls;
-    if (Bind(library, "sd_bus_open_user", calls.openUser) &&
-        Bind(library, "sd_bus_close_unref", calls.closeUnref) &&
-        Bind(library, "sd_bus_message_new_method_call", calls.newMethodCall) &&
-        Bind(library, "sd_bus_message_append", calls.append) &&
-        Bind(library, "sd_bus_message_open_container", calls.openContainer) &&
-        Bind(library, "sd_bus_message_close_container", calls.closeContainer) &&
-        Bind(library, "sd_bus_message_unref", calls.unrefMessage) &&
-        Bind(library, "sd_bus_call_async", calls.callAsync) &&
-        Bind(library, "sd_bus_process", calls.process) &&
-        Bind(library, "sd_bus_wait", calls.wait) &&
-        Bind(library, "sd_bus_message_get_error", calls.error)) {
-        return calls;
-    }
-    ::dlclose(library);
-    return std::nullopt;
-}
-
-// Loaded once per process, at the first program placed.
-const SdBusCalls* SdBus() {
-    static const std::optional<SdBusCalls> calls = LoadSdBus();
-    return calls ? &*calls : nullptr;
-}
 
 // A file of /proc, whose size stat does not tell.
 std::string ReadProcFile(const char* path) {
@@ -230,29 +163,6 @@ struct ProgramScopes::Session {
     static int OnAnswer(sd_bus_message* answer, void* session, sd_bus_error* unused);
 };
 
-namespace {
-
-// A message freed on every path.
-class Message {
-public:
-    explicit Message(const SdBusCalls& calls) : calls_(calls) {}
-    ~Message() {
-        if (message_ != nullptr) {
-            calls_.unrefMessage(message_);
-        }
-    }
-    Message(const Message&) = delete;
-    Message& operator=(const Message&) = delete;
-    sd_bus_message** out() { return &message_; }
-    sd_bus_message* get() const { return message_; }
-
-private:
-    const SdBusCalls& calls_;
-    sd_bus_message* message_ = nullptr;
-};
-
-} // namespace
-
 int ProgramScopes::Session::OnAnswer(sd_bus_message* answer, void* session, sd_bus_error*) {
     auto& asked = *static_cast<Session*>(session);
     --asked.awaited;
@@ -300,7 +210,7 @@ bool ProgramScopes::Session::Join() {
 bool ProgramScopes::Session::Request(pid_t program, const std::string& unit,
                                      const std::string& description) {
     const auto& c = *calls;
-    Message message(c);
+    SdBusMessage message(c);
     const auto pid = static_cast<std::uint32_t>(program);
     const char* session = "graphical-session.target";
     int result =

@@ -20,6 +20,10 @@ public:
 
     explicit WindowHider(std::filesystem::path program) : program_(std::move(program)) {}
 
+    // Starts the hider, where it is not running yet, before the program that it is to watch: it
+    // then gets ready while the program starts, in time for its first windows.
+    void startBefore();
+
     // Has the hider watch the first windows of the program, just started, as the request says.
     // Returns at once: true when the hider has the request; where windows cannot be watched, the
     // program simply shows them.

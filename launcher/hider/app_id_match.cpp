@@ -17,11 +17,22 @@ bool SameWithoutCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-bool AppIdMatches(const HideRequest& request, std::string_view appId) {
+std::vector<std::string> AppIdsOfLaunch(const HideRequest& request) {
     if (!request.windowClass.empty()) {
-        return SameWithoutCase(request.windowClass, appId);
+        return {request.windowClass};
     }
-    return SameWithoutCase(request.desktopId, appId) || SameWithoutCase(request.executable, appId);
+    std::vector<std::string> names;
+    for (const auto* name : {&request.desktopId, &request.executable}) {
+        if (!name->empty()) {
+            names.push_back(*name);
+        }
+    }
+    return names;
+}
+
+bool AppIdMatches(const HideRequest& request, std::string_view appId) {
+    return std::ranges::any_of(AppIdsOfLaunch(request),
+                               [appId](const auto& name) { return SameWithoutCase(name, appId); });
 }
 
 bool IsToplevelOfLaunch(const HideRequest& request, std::uint64_t arrivedBefore,

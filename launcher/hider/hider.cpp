@@ -92,6 +92,9 @@ bool Hider::wait(Clock::time_point now) {
         listenToExits(now, fds);
     }
     auto until = schedule_.nextChange(now);
+    for (const auto* system : systems_) {
+        until = std::min(until, system->wakeUpAt().value_or(until));
+    }
     if (!launchesWake && launches_.valid()) {
         until = std::min(until, launchesQuietUntil_);
     }
@@ -165,8 +168,9 @@ void Hider::watch(const HideRequest& request, Clock::time_point now) {
     schedule_.watch(request.pid, now);
     watchExit(request.pid);
     Launch launch{request, {}};
-    for (const auto* system : systems_) {
+    for (auto* system : systems_) {
         launch.arrivedBefore.push_back(system->arrivals());
+        system->launched(request);
     }
     launched_.insert_or_assign(request.pid, std::move(launch));
 }

@@ -4,6 +4,8 @@
 // process keeps X11 and Wayland out of the launcher and outlives it without holding up the next
 // launch. With --probe it only says, by its exit status, whether Wayland windows can be hidden.
 #include "foreign_toplevels.h"
+#include "gnome_shell_probe.h"
+#include "gnome_shell_windows.h"
 #include "hider.h"
 #include "plasma_windows.h"
 #include "session_probe.h"
@@ -29,6 +31,9 @@ constexpr auto kFirstWindowsGrace = 2s;
 // How long a compositor has to say that it minimised a window, before it counts as one that
 // does not.
 constexpr auto kMinimiseAnswerTime = 500ms;
+// GNOME Shell owns the extension's name before it starts the session's programs; one that is
+// still missing this long after the first hidden program will not come.
+constexpr auto kExtensionWait = 3s;
 // Tests shorten the bound through this variable, in milliseconds.
 constexpr const char* kBoundVariable = "LNVLAUNCHER_HIDER_BOUND_MS";
 
@@ -52,6 +57,10 @@ lunavel::HidingHere Probe() {
     if (!connection) {
         return HidingHere::CompositorUnreachable;
     }
+    const auto compositor = connection->compositorProgram();
+    if (compositor && lunavel::IsGnomeShell(*compositor)) {
+        return lunavel::JudgeGnomeShellHiding(lunavel::ReadGnomeShellFacts());
+    }
     // sway hides in its scratchpad, whatever it did with a request to minimise.
     if (lunavel::SwayIpc::Connect(*connection)) {
         return HidingHere::Available;
@@ -61,13 +70,18 @@ lunavel::HidingHere Probe() {
         interfaces.push_back(global.interface);
     }
     const auto list = lunavel::IgnoringCompositorsFile();
-    const auto compositor = connection->compositorProgram();
     return lunavel::JudgeWaylandHiding(
         interfaces, list && compositor && lunavel::IsKnownToIgnore(*list, *compositor));
 }
 
 // The way the compositor offers to minimise other programs' windows, if any.
 std::unique_ptr<lunavel::WindowSystem> WaylandWindows() {
+    // GNOME Shell is told by its program alone: at login it is busy drawing, and a round trip
+    // would hold up the first hidden programs.
+    if (const auto compositor = lunavel::WaylandConnection::DisplayProgram();
+        compositor && lunavel::IsGnomeShell(*compositor)) {
+        return lunavel::GnomeShellWindows::Connect(kExtensionWait);
+    }
     auto connection = lunavel::WaylandConnection::Connect();
     if (!connection) {
         return nullptr;
@@ -106,9 +120,14 @@ int main(int argc, char** argv) {
     if (::chdir("/") != 0) {
         return EXIT_FAILURE;
     }
-    // Programs that draw through X11 are hidden there, also under Xwayland.
-    const auto x11 = lunavel::X11Windows::Connect();
     const auto wayland = WaylandWindows();
+    // Programs that draw through X11 are hidden there, also under Xwayland; but GNOME Shell's
+    // extension hides them itself, and an X display that GNOME starts on demand would hold up
+    // the first hidden programs while it starts.
+    const auto* shell = dynamic_cast<lunavel::GnomeShellWindows*>(wayland.get());
+    const auto x11 = shell != nullptr && shell->extensionReady()
+                         ? std::unique_ptr<lunavel::X11Windows>()
+                         : lunavel::X11Windows::Connect();
     std::vector<lunavel::WindowSystem*> systems;
     for (auto* system : {static_cast<lunavel::WindowSystem*>(x11.get()), wayland.get()}) {
         if (system != nullptr) {

@@ -22,6 +22,16 @@ void RemoveGlobal(void* data, wl_registry* /*registry*/, std::uint32_t name) {
 
 constexpr wl_registry_listener kRegistryListener{AddGlobal, RemoveGlobal};
 
+std::optional<std::filesystem::path> PeerProgram(int fd) {
+    const auto peer = SocketPeer(fd);
+    if (!peer) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    auto program = std::filesystem::read_symlink("/proc/" + std::to_string(*peer) + "/exe", error);
+    return error ? std::nullopt : std::optional(program);
+}
+
 } // namespace
 
 std::unique_ptr<WaylandConnection> WaylandConnection::Connect() {
@@ -39,6 +49,16 @@ std::unique_ptr<WaylandConnection> WaylandConnection::Connect() {
         return nullptr;
     }
     return connection;
+}
+
+std::optional<std::filesystem::path> WaylandConnection::DisplayProgram() {
+    wl_display* display = HasWaylandDisplay() ? wl_display_connect(nullptr) : nullptr;
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    auto program = PeerProgram(wl_display_get_fd(display));
+    wl_display_disconnect(display);
+    return program;
 }
 
 WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
@@ -83,14 +103,7 @@ std::optional<pid_t> WaylandConnection::compositorPid() const {
 }
 
 std::optional<std::filesystem::path> WaylandConnection::compositorProgram() const {
-    const auto compositor = compositorPid();
-    if (!compositor) {
-        return std::nullopt;
-    }
-    std::error_code error;
-    auto program =
-        std::filesystem::read_symlink("/proc/" + std::to_string(*compositor) + "/exe", error);
-    return error ? std::nullopt : std::optional(program);
+    return PeerProgram(fd());
 }
 
 } // namespace lunavel

@@ -26,6 +26,9 @@ class WaylandConnection {
 public:
     // Nothing when WAYLAND_DISPLAY names no compositor that answers.
     static std::unique_ptr<WaylandConnection> Connect();
+    // The program of the compositor that WAYLAND_DISPLAY names, asked of its socket alone: no
+    // round trip, which a compositor busy drawing answers late.
+    static std::optional<std::filesystem::path> DisplayProgram();
     ~WaylandConnection();
     WaylandConnection(const WaylandConnection&) = delete;
     WaylandConnection& operator=(const WaylandConnection&) = delete;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hide_request.h"
+
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -41,6 +44,12 @@ public:
     // Of the windows iconified here, those shown again since the last call.
     virtual std::vector<WindowId> shownAgain() = 0;
     virtual void flush() = 0;
+    // A program just launched, for a system that is told of programs rather than of windows.
+    virtual void launched(const HideRequest& /*request*/) {}
+    // When the system next needs to look at its own news, whatever the display does.
+    virtual std::optional<std::chrono::steady_clock::time_point> wakeUpAt() const {
+        return std::nullopt;
+    }
 };
 
 // The windows of the map whose compositor has told what they are: the others cannot be judged yet.

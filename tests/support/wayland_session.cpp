@@ -2,17 +2,25 @@
 #include "wayland_session.h"
 
 #include "file_io.h"
+#include "gsettings.h"
 #include "system_services.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +38,8 @@ constexpr const char* kSocketName = "wayland-lnv";
 constexpr auto kStartDeadline = 40s;
 // Each round of stopping the session's processes waits this long for them to end.
 constexpr auto kStopGrace = 3s;
+// The tests' own GNOME Shell extension, which tells the X display and shows the windows.
+constexpr const char* kEyes = LUNAVEL_GNOME_TEST_EYES;
 
 bool MakeUser(std::string& whyNot) {
     const auto made =
@@ -126,9 +136,77 @@ std::optional<std::string> X11SocketFolderMissing() {
     return std::string(kFolder) + " is missing and cannot be made here (root makes it, mode 1777)";
 }
 
+// In a child about to exec: says on its standard error, which the test shows, what failed.
+bool ChildFailed(const char* what) {
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, what, std::strlen(what));
+    written = ::write(STDERR_FILENO, "\n", 1);
+    return false;
+}
+
+bool BringUpLoopback() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strcpy(request.ifr_name, "lo");
+    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
+                    (request.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return up || ChildFailed("cannot bring the loopback interface up");
+}
+
+// Mount and network namespaces of the session's own, in a child that runs as root still: its
+// own folder of X sockets and its own abstract sockets, so that mutter's Xwayland cannot take a
+// display that another server holds; an empty /run/systemd, without which the shell asks a
+// logind that is not there and ends, and in it the folder where the test reads the journal.
+bool IsolateSession(const char* journal) {
+    if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) {
+        return ChildFailed("unshare(CLONE_NEWNS | CLONE_NEWNET) failed");
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return ChildFailed("cannot make the mounts private to the session");
+    }
+    if (::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
+        return ChildFailed("cannot mount a tmpfs on /tmp/.X11-unix");
+    }
+    if (::mount("tmpfs", "/run/systemd", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0) {
+        return ChildFailed("cannot mount a tmpfs on /run/systemd");
+    }
+    if (::mkdir("/run/systemd/journal", 0755) != 0 ||
+        ::mount(journal, "/run/systemd/journal", nullptr, MS_BIND, nullptr) != 0) {
+        return ChildFailed("cannot bind the test's journal folder to /run/systemd/journal");
+    }
+    return BringUpLoopback();
+}
+
+bool EnterNamespaces(int mount, int network) {
+    return (::setns(mount, CLONE_NEWNS) == 0 && ::setns(network, CLONE_NEWNET) == 0) ||
+           ChildFailed("cannot enter the session's namespaces");
+}
+
+bool ReadsTheTestsExtension() {
+    const auto version = RunProgram({"/usr/bin/gnome-shell", "--version"}).out;
+    return version.starts_with("GNOME Shell 43.") || version.starts_with("GNOME Shell 44.");
+}
+
+// A datagram socket at `path` that anyone may write to, read without blocking.
+UniqueFd JournalSocket(const std::filesystem::path& path) {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (!fd.valid() ||
+        ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.c_str(), 0666) != 0) {
+        return {};
+    }
+    return fd;
+}
+
 } // namespace
 
-WaylandSession::WaylandSession(Compositor compositor, const TempHome& home) : home_(home) {
+WaylandSession::WaylandSession(Compositor compositor, const TempHome& home, GnomeShellSetup gnome)
+    : home_(home), compositorKind_(compositor), gnome_(std::move(gnome)) {
     const auto user = SessionUser(unavailable_);
     if (!user) {
         return;
@@ -152,8 +230,10 @@ WaylandSession::~WaylandSession() {
             break;
         }
     }
-    if (compositor_ > 0) {
-        WaitForExitWithin(compositor_, kStopGrace);
+    for (const pid_t child : {compositor_, systemBus_}) {
+        if (child > 0) {
+            WaitForExitWithin(child, kStopGrace);
+        }
     }
     removeX11Leftovers();
 }
@@ -186,8 +266,23 @@ void WaylandSession::Grant(const TempHome& home, const std::filesystem::path& pr
 
 bool WaylandSession::start(Compositor compositor) {
     const auto command = compositorCommand(compositor);
-    if (const auto missing = Installed({command.front(), "/usr/bin/weston-terminal"})) {
+    std::vector<std::string> programs{command.front(), "/usr/bin/weston-terminal"};
+    if (compositor == Compositor::GnomeShell) {
+        programs.insert(programs.end(),
+                        {"/usr/bin/gnome-shell", "/usr/bin/gsettings", "/usr/bin/dbus-daemon"});
+    }
+    if (const auto missing = Installed(programs)) {
         unavailable_ = *missing + " is not installed (scripts/setup --tests installs it)";
+        return false;
+    }
+    if (compositor == Compositor::GnomeShell && !ReadsTheTestsExtension()) {
+        unavailable_ = "the tests' own extension is written for GNOME Shell 43 and 44, not " +
+                       RunProgram({"/usr/bin/gnome-shell", "--version"}).out;
+        return false;
+    }
+    if (compositor == Compositor::GnomeShell && ::geteuid() != 0) {
+        unavailable_ = "GNOME Shell runs in mount and network namespaces of its own, which only "
+                       "root makes here";
         return false;
     }
     if (const auto missing = X11SocketFolderMissing()) {
@@ -203,8 +298,44 @@ bool WaylandSession::start(Compositor compositor) {
             return false;
         }
     }
-    compositor_ = spawn(command, home_.root() / "compositor.out", home_.root() / "compositor.err");
-    return compositor_ > 0 && waitForDisplays();
+    if (compositor == Compositor::GnomeShell && !startGnomeShellServices()) {
+        return false;
+    }
+    compositor_ =
+        spawn(command, home_.root() / "compositor.out", home_.root() / "compositor.err",
+              compositor == Compositor::GnomeShell ? Placement::OwnNamespaces : Placement::Here);
+    if (compositor_ <= 0 || !waitForDisplays(compositor)) {
+        return false;
+    }
+    if (compositor == Compositor::GnomeShell) {
+        const auto ns = "/proc/" + std::to_string(compositor_) + "/ns/";
+        mountNamespace_ = UniqueFd(::open((ns + "mnt").c_str(), O_RDONLY | O_CLOEXEC));
+        networkNamespace_ = UniqueFd(::open((ns + "net").c_str(), O_RDONLY | O_CLOEXEC));
+        if (!mountNamespace_.valid() || !networkNamespace_.valid()) {
+            unavailable_ = "the session's namespaces cannot be opened";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WaylandSession::startGnomeShellServices() {
+    journal_ = JournalSocket(home_.root() / "journal" / "socket");
+    if (!journal_.valid()) {
+        unavailable_ = "cannot make the journal's socket in the test's folder";
+        return false;
+    }
+    // The shell ends when it finds no system bus at all; nothing need answer on it.
+    const auto socket = home_.root() / "system-bus";
+    systemBus_ = spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                        "--address=unix:path=" + socket.string()},
+                       home_.root() / "system-bus.out", home_.root() / "system-bus.err");
+    if (systemBus_ <= 0 || !WaitUntil([&] { return std::filesystem::exists(socket); })) {
+        unavailable_ = "the stand-in system bus did not start: " +
+                       Tail(ReadFile(home_.root() / "system-bus.err"));
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> WaylandSession::compositorCommand(Compositor compositor) const {
@@ -238,6 +369,24 @@ std::vector<std::string> WaylandSession::compositorCommand(Compositor compositor
                 "/bin/sh",
                 "-c",
                 "printenv && exec sleep 1d"};
+    case Compositor::GnomeShell: {
+        // The settings go through the session's dconf, before the shell reads them. The tests'
+        // extension says where the X display is, once the shell has loaded its extensions.
+        auto enabled = gnome_.enabled;
+        enabled.emplace_back(std::filesystem::path(kEyes).filename());
+        return {"/usr/bin/dbus-run-session",
+                "--",
+                "/bin/sh",
+                "-c",
+                "echo \"DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS\" && "
+                "gsettings set org.gnome.shell disable-user-extensions false && "
+                "gsettings set org.gnome.shell enabled-extensions \"$1\" && "
+                "exec gnome-shell --headless --wayland --wayland-display \"$2\" "
+                "--virtual-monitor 1280x800",
+                "sh",
+                FormatStringList(enabled),
+                kSocketName};
+    }
     }
     return {};
 }
@@ -256,6 +405,17 @@ void WaylandSession::prepareHome(Compositor compositor) {
                   "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include>"
                   "</Menu>\n");
     }
+    if (compositor == Compositor::GnomeShell) {
+        std::filesystem::create_directories(home_.root() / "journal");
+        std::filesystem::create_directories(gnomeExtensions());
+        auto extensions = gnome_.extensions;
+        extensions.emplace_back(kEyes);
+        for (const auto& extension : extensions) {
+            std::filesystem::copy(extension, gnomeExtensions() / extension.filename(),
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        }
+    }
     // sway starts its Xwayland at the first X11 client, and printenv once it runs.
     WriteFile(home_.root() / "sway.conf",
               "xwayland enable\noutput HEADLESS-1 resolution 1024x768\nexec /usr/bin/printenv\n");
@@ -273,7 +433,7 @@ void WaylandSession::handOver() const {
     }
 }
 
-bool WaylandSession::waitForDisplays() {
+bool WaylandSession::waitForDisplays(Compositor compositor) {
     const auto out = home_.root() / "compositor.out";
     const bool started = WaitUntil(
         [&] {
@@ -299,7 +459,24 @@ bool WaylandSession::waitForDisplays() {
         return false;
     }
     xauthority_ = Variable(ReadFile(out), "XAUTHORITY");
+    if (compositor == Compositor::GnomeShell) {
+        sessionBus_ = Variable(ReadFile(out), "DBUS_SESSION_BUS_ADDRESS");
+    }
     return true;
+}
+
+std::filesystem::path WaylandSession::gnomeExtensions() const {
+    return home_.home() / ".local/share/gnome-shell/extensions";
+}
+
+std::vector<std::string> WaylandSession::journal() const {
+    std::vector<std::string> entries;
+    char buffer[16384];
+    for (ssize_t got = 0; journal_.valid() && (got = ::recv(journal_.get(), buffer, sizeof buffer,
+                                                            MSG_DONTWAIT)) >= 0;) {
+        entries.emplace_back(buffer, static_cast<std::size_t>(got));
+    }
+    return entries;
 }
 
 std::vector<std::string> WaylandSession::environment() const {
@@ -318,9 +495,15 @@ std::vector<std::string> WaylandSession::environment() const {
             variables.emplace_back(variable);
         }
     }
-    variables.insert(variables.end(),
-                     {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-                      "NO_AT_BRIDGE=1", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    variables.insert(variables.end(), {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                                       "WLR_LIBINPUT_NO_DEVICES=1", "NO_AT_BRIDGE=1"});
+    // GNOME Shell's session bus, once it runs; no bus elsewhere.
+    variables.push_back("DBUS_SESSION_BUS_ADDRESS=" +
+                        (sessionBus_.empty() ? std::string("disabled:") : sessionBus_));
+    if (compositorKind_ == Compositor::GnomeShell) {
+        variables.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" +
+                            (home_.root() / "system-bus").string());
+    }
     if (!waylandDisplay_.empty()) {
         variables.push_back("WAYLAND_DISPLAY=" + waylandDisplay_);
     }
@@ -334,7 +517,7 @@ std::vector<std::string> WaylandSession::environment() const {
 }
 
 pid_t WaylandSession::spawn(const std::vector<std::string>& argv, const std::filesystem::path& out,
-                            const std::filesystem::path& err) const {
+                            const std::filesystem::path& err, Placement placement) const {
     // Everything the child needs is made before the fork.
     auto variables = environment();
     std::vector<char*> arguments;
@@ -351,6 +534,7 @@ pid_t WaylandSession::spawn(const std::vector<std::string>& argv, const std::fil
     const UniqueFd errFd(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     const UniqueFd nullFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     const auto home = home_.home().string();
+    const auto journal = (home_.root() / "journal").string();
     const pid_t child = ::fork();
     if (child != 0) {
         return child;
@@ -358,6 +542,9 @@ pid_t WaylandSession::spawn(const std::vector<std::string>& argv, const std::fil
     // A process group of its own, which the end of the test ends whole.
     if (::setsid() < 0 || ::dup2(nullFd.get(), STDIN_FILENO) < 0 ||
         ::dup2(outFd.get(), STDOUT_FILENO) < 0 || ::dup2(errFd.get(), STDERR_FILENO) < 0 ||
+        (placement == Placement::OwnNamespaces && !IsolateSession(journal.c_str())) ||
+        (placement == Placement::SessionNamespaces &&
+         !EnterNamespaces(mountNamespace_.get(), networkNamespace_.get())) ||
         (::geteuid() == 0 &&
          (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0)) ||
         ::chdir(home.c_str()) != 0) {
@@ -394,7 +581,8 @@ ProgramOutput WaylandSession::run(const std::vector<std::string>& argv) const {
     handOver();
     const auto out = home_.root() / "run.out";
     const auto err = home_.root() / "run.err";
-    const pid_t child = spawn(argv, out, err);
+    const pid_t child = spawn(
+        argv, out, err, mountNamespace_.valid() ? Placement::SessionNamespaces : Placement::Here);
     if (child < 0) {
         return {-1, {}, "cannot fork to run " + argv.front() + "\n"};
     }
