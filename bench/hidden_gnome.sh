@@ -16,15 +16,17 @@ build=${1:-build/bench}
 items=20
 limit=1.1
 user=lunavel-test
-legacy=lunavel-hider-legacy@lunavel.example.org
-eyes=lunavel-test-eyes@lunavel.example.org
+# Each extension in both forms: the shell loads the one that its version lists.
+hider=(lunavel-hider@lunavel.example.org lunavel-hider-legacy@lunavel.example.org)
+eyes=(lunavel-test-eyes@lunavel.example.org lunavel-test-eyes-legacy@lunavel.example.org)
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "bench/hidden_gnome.sh runs as root: GNOME Shell gets namespaces of its own" >&2
     exit 1
 fi
 source bench/lib.sh
-build_release "$build" lnvlauncher lnvlauncher-hider bench_reaper lunavel_gnome_extension
+build_release "$build" lnvlauncher lnvlauncher-hider bench_reaper lunavel_gnome_extension \
+    lunavel_gnome_test_eyes
 # The terminals outlive the launcher: something must reap them once they are ended.
 if [ -z "${LUNAVEL_BENCH_REAPED:-}" ]; then
     LUNAVEL_BENCH_REAPED=1 exec "$root/$build/bench/bench_reaper" "$0" "$@"
@@ -45,8 +47,12 @@ runtime=$work/runtime
 extensions=$home/.local/share/gnome-shell/extensions
 mkdir -p "$extensions" "$runtime" "$home/.config"
 chmod 0700 "$runtime"
-cp -r "$root/$build/launcher/hider/gnome-shell/build-tree/$legacy" "tests/support/gnome-shell/$eyes" \
-    "$extensions/"
+for uuid in "${hider[@]}"; do
+    cp -r "$root/$build/launcher/hider/gnome-shell/build-tree/$uuid" "$extensions/"
+done
+for uuid in "${eyes[@]}"; do
+    cp -r "$root/$build/tests/support/gnome-shell/eyes/$uuid" "$extensions/"
+done
 write_hidden_and_plain_lists "$work" "$items" /usr/bin/weston-terminal
 chown -R "$user:$user" "$work"
 chmod 0755 "$work"
@@ -70,7 +76,7 @@ setsid unshare --mount --net /bin/bash -c '
         gsettings set org.gnome.shell enabled-extensions \"\$0\" &&
         exec gnome-shell --headless --wayland --wayland-display wayland-bench \
             --virtual-monitor 1280x800" "$2"
-' bash "$work/system-bus" "['$legacy', '$eyes']" "${as_user[@]}" \
+' bash "$work/system-bus" "['${hider[0]}', '${hider[1]}', '${eyes[0]}', '${eyes[1]}']" "${as_user[@]}" \
     >"$work/shell.out" 2>"$work/shell.err" &
 session=$!
 for _ in $(seq 400); do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Both forms of Lunavel's GNOME Shell extension, as the build made them (the package's and the
-# tests'): metadata that names its folder's UUID and the shell versions, JavaScript that parses
-# (the legacy form as a script, the other as an ES module), and a bundle that gnome-extensions
-# packs. A shell of one major version can load only one form, so the other is checked here.
+# Both forms of each GNOME Shell extension, as the build made them (Lunavel's for the package and
+# for the tests, and the tests' eyes): metadata that names its folder's UUID and the shell
+# versions, JavaScript that parses (the legacy form as a script, the other as an ES module), and a
+# bundle that gnome-extensions packs. A shell of one major version can load only one form, so the
+# other is checked here.
 # Usage: gnome_extension_forms_test.sh FOLDER...   (each holding the two forms' folders)
 set -euo pipefail
 

@@ -32,10 +32,31 @@ constexpr std::string_view kX11Only = "(hidden if it is an X11 program: ";
 constexpr const char* kTerminalAppId = "org.freedesktop.weston.wayland-terminal";
 // The form of Lunavel's extension that GNOME Shell 43 loads, as this build makes it for its tests:
 // it trusts this build's launcher and hider.
-const std::filesystem::path kHidingExtension =
-    std::filesystem::path(LUNAVEL_GNOME_EXTENSIONS) / "lunavel-hider-legacy@lunavel.example.org";
-const std::string kHidingExtensionUuid = kHidingExtension.filename();
-constexpr const char* kEyesUuid = "lunavel-test-eyes@lunavel.example.org";
+// Lunavel's extension and the tests' eyes, each in both forms: the shell loads the one that its
+// version lists.
+const std::vector<std::string> kHidingExtensionUuids{"lunavel-hider@lunavel.example.org",
+                                                     "lunavel-hider-legacy@lunavel.example.org"};
+const std::vector<std::string> kEyesUuids{"lunavel-test-eyes@lunavel.example.org",
+                                          "lunavel-test-eyes-legacy@lunavel.example.org"};
+
+std::vector<std::filesystem::path> HidingExtensionForms() {
+    std::vector<std::filesystem::path> forms;
+    for (const auto& uuid : kHidingExtensionUuids) {
+        forms.push_back(std::filesystem::path(LUNAVEL_GNOME_EXTENSIONS) / uuid);
+    }
+    return forms;
+}
+
+// A GVariant list of those UUIDs, as gsettings takes it.
+std::string UuidList(const std::vector<std::vector<std::string>>& groups) {
+    std::string list;
+    for (const auto& group : groups) {
+        for (const auto& uuid : group) {
+            list += (list.empty() ? "'" : ", '") + uuid + "'";
+        }
+    }
+    return "[" + list + "]";
+}
 constexpr const char* kWindowHider = "org.example.Lunavel.WindowHider";
 
 class WaylandHiding : public ::testing::Test {
@@ -438,7 +459,7 @@ class GnomeShellHiding : public WaylandHiding {
 protected:
     // Lunavel's extension, installed and turned on.
     static WaylandSession::GnomeShellSetup WithTheExtension() {
-        return {{kHidingExtension}, {kHidingExtensionUuid}};
+        return {HidingExtensionForms(), kHidingExtensionUuids};
     }
 
     // A terminal that records its pid and opens its window only once the gate is opened.
@@ -607,16 +628,16 @@ TEST_F(GnomeShellHiding, ProbeSaysWhetherTheExtensionIsOnAndWhyNot) {
         ASSERT_EQ(session.run({"/usr/bin/gsettings", "set", "org.gnome.shell", key, value}).status,
                   0);
     };
-    const auto both = "['" + kHidingExtensionUuid + "', '" + kEyesUuid + "']";
+    const auto both = UuidList({kHidingExtensionUuids, kEyesUuids});
     EXPECT_TRUE(ProbeComesToSay(session, HidingHere::Available));
 
-    set("enabled-extensions", std::string("['") + kEyesUuid + "']");
+    set("enabled-extensions", UuidList({kEyesUuids}));
     EXPECT_TRUE(ProbeComesToSay(session, HidingHere::ExtensionOff));
 
     set("enabled-extensions", both);
     EXPECT_TRUE(ProbeComesToSay(session, HidingHere::Available));
     // Switched off by name wins over turned on.
-    set("disabled-extensions", "['" + kHidingExtensionUuid + "']");
+    set("disabled-extensions", UuidList({kHidingExtensionUuids}));
     EXPECT_TRUE(ProbeComesToSay(session, HidingHere::ExtensionOff));
 
     set("disabled-extensions", "@as []");
@@ -629,7 +650,7 @@ TEST_F(GnomeShellHiding, ProbeSaysWhetherTheExtensionIsOnAndWhyNot) {
 // installed during the session, the extension works from the next login.
 TEST_F(GnomeShellHiding, WithoutTheExtensionShowsTheProgramAndTellsTheJournalOnce) {
     home_.setEnv("LNVLAUNCHER_HIDER_BOUND_MS", "6000");
-    const WaylandSession session(Compositor::GnomeShell, home_, {{}, {kHidingExtensionUuid}});
+    const WaylandSession session(Compositor::GnomeShell, home_, {{}, kHidingExtensionUuids});
     SKIP_UNLESS_RUNNING(session);
     EXPECT_EQ(ProbeStatus(session), static_cast<int>(HidingHere::ExtensionMissing));
 
@@ -653,8 +674,10 @@ TEST_F(GnomeShellHiding, WithoutTheExtensionShowsTheProgramAndTellsTheJournalOnc
               std::string::npos)
         << told.front();
 
-    std::filesystem::copy(kHidingExtension, session.gnomeExtensions() / kHidingExtensionUuid,
-                          std::filesystem::copy_options::recursive);
+    for (const auto& form : HidingExtensionForms()) {
+        std::filesystem::copy(form, session.gnomeExtensions() / form.filename(),
+                              std::filesystem::copy_options::recursive);
+    }
     EXPECT_EQ(ProbeStatus(session), static_cast<int>(HidingHere::ExtensionAtNextLogin));
 }
 

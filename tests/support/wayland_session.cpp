@@ -38,8 +38,17 @@ constexpr const char* kSocketName = "wayland-lnv";
 constexpr auto kStartDeadline = 40s;
 // Each round of stopping the session's processes waits this long for them to end.
 constexpr auto kStopGrace = 3s;
-// The tests' own GNOME Shell extension, which tells the X display and shows the windows.
+// The tests' own GNOME Shell extension, which tells the X display and shows the windows: a folder
+// of its two forms, each named by its UUID; the shell loads the one that its version lists.
 constexpr const char* kEyes = LUNAVEL_GNOME_TEST_EYES;
+
+std::vector<std::filesystem::path> EyesForms() {
+    std::vector<std::filesystem::path> forms;
+    for (const auto& entry : std::filesystem::directory_iterator(kEyes)) {
+        forms.push_back(entry.path());
+    }
+    return forms;
+}
 
 bool MakeUser(std::string& whyNot) {
     const auto made =
@@ -184,11 +193,6 @@ bool EnterNamespaces(int mount, int network) {
            ChildFailed("cannot enter the session's namespaces");
 }
 
-bool ReadsTheTestsExtension() {
-    const auto version = RunProgram({"/usr/bin/gnome-shell", "--version"}).out;
-    return version.starts_with("GNOME Shell 43.") || version.starts_with("GNOME Shell 44.");
-}
-
 // A datagram socket at `path` that anyone may write to, read without blocking.
 UniqueFd JournalSocket(const std::filesystem::path& path) {
     UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -273,11 +277,6 @@ bool WaylandSession::start(Compositor compositor) {
     }
     if (const auto missing = Installed(programs)) {
         unavailable_ = *missing + " is not installed (scripts/setup --tests installs it)";
-        return false;
-    }
-    if (compositor == Compositor::GnomeShell && !ReadsTheTestsExtension()) {
-        unavailable_ = "the tests' own extension is written for GNOME Shell 43 and 44, not " +
-                       RunProgram({"/usr/bin/gnome-shell", "--version"}).out;
         return false;
     }
     if (compositor == Compositor::GnomeShell && ::geteuid() != 0) {
@@ -373,7 +372,9 @@ std::vector<std::string> WaylandSession::compositorCommand(Compositor compositor
         // The settings go through the session's dconf, before the shell reads them. The tests'
         // extension says where the X display is, once the shell has loaded its extensions.
         auto enabled = gnome_.enabled;
-        enabled.emplace_back(std::filesystem::path(kEyes).filename());
+        for (const auto& form : EyesForms()) {
+            enabled.emplace_back(form.filename());
+        }
         return {"/usr/bin/dbus-run-session",
                 "--",
                 "/bin/sh",
@@ -409,7 +410,7 @@ void WaylandSession::prepareHome(Compositor compositor) {
         std::filesystem::create_directories(home_.root() / "journal");
         std::filesystem::create_directories(gnomeExtensions());
         auto extensions = gnome_.extensions;
-        extensions.emplace_back(kEyes);
+        std::ranges::copy(EyesForms(), std::back_inserter(extensions));
         for (const auto& extension : extensions) {
             std::filesystem::copy(extension, gnomeExtensions() / extension.filename(),
                                   std::filesystem::copy_options::recursive |

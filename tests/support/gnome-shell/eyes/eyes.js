@@ -2,10 +2,7 @@
 // The tests' own look at GNOME Shell's windows, apart from the extension under test: whether each
 // was ever mapped (the window manager's map, which starts its animation, comes with the first
 // frame shown) and whether it is minimised, read through org.gnome.Shell.Eval. Never shipped.
-'use strict';
-
-const {GLib} = imports.gi;
-
+// Each form of the extension wraps it, with GLib in scope.
 class Eyes {
     constructor() {
         this._mapped = new Map(); // window -> when it was mapped, in µs of the monotonic clock
@@ -59,9 +56,4 @@ class Eyes {
         return global.display.list_all_windows()
             .filter(window => window.get_window_type() === 0 /* Meta.WindowType.NORMAL */);
     }
-}
-
-/* exported init */
-function init() {
-    return new Eyes();
 }
