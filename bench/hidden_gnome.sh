@@ -64,7 +64,6 @@ as_user=(setpriv "--reuid=$user" "--regid=$user" --clear-groups env -i "HOME=$ho
 # stand-in system bus; the settings through the session's dconf before the shell reads them.
 setsid unshare --mount --net /bin/bash -c '
     set -e
-    ip link set lo up
     mount --make-rprivate /
     mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
     mount -t tmpfs -o mode=0755 tmpfs /run/systemd

@@ -11,12 +11,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <net/if.h>
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sstream>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -152,18 +150,6 @@ bool ChildFailed(const char* what) {
     return false;
 }
 
-bool BringUpLoopback() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strcpy(request.ifr_name, "lo");
-    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
-                    (request.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return up || ChildFailed("cannot bring the loopback interface up");
-}
-
 // Mount and network namespaces of the session's own, in a child that runs as root still: its
 // own folder of X sockets and its own abstract sockets, so that mutter's Xwayland cannot take a
 // display that another server holds; an empty /run/systemd, without which the shell asks a
@@ -185,7 +171,7 @@ bool IsolateSession(const char* journal) {
         ::mount(journal, "/run/systemd/journal", nullptr, MS_BIND, nullptr) != 0) {
         return ChildFailed("cannot bind the test's journal folder to /run/systemd/journal");
     }
-    return BringUpLoopback();
+    return true;
 }
 
 bool EnterNamespaces(int mount, int network) {
