@@ -619,6 +619,36 @@ TEST_F(GnomeShellHiding, TakesFromOtherProgramsOnlyTheirOwnChildrenByPid) {
         << gone.err;
 }
 
+// What lunavel's button and the setup wizard do: on a real shell, turning the extension on takes
+// effect at once when its files were there when the shell started, and at the next login when
+// they came later; the person's other extensions stay as they were.
+TEST_F(GnomeShellHiding, TurningTheExtensionOnTakesEffectAtOnceOrAtTheNextLogin) {
+    for (const bool installedAtStart : {true, false}) {
+        SCOPED_TRACE(installedAtStart ? "installed before the shell started" : "installed later");
+        TempHome home;
+        const WaylandSession session(
+            Compositor::GnomeShell, home,
+            {installedAtStart ? HidingExtensionForms() : std::vector<std::filesystem::path>{}, {}});
+        SKIP_UNLESS_RUNNING(session);
+        if (!installedAtStart) {
+            for (const auto& form : HidingExtensionForms()) {
+                std::filesystem::copy(form, session.gnomeExtensions() / form.filename(),
+                                      std::filesystem::copy_options::recursive);
+            }
+        }
+        EXPECT_TRUE(ProbeComesToSay(session, HidingHere::ExtensionOff));
+        const auto turnedOn = session.run({LUNAVEL_TURN_ON_HIDING});
+        ASSERT_EQ(turnedOn.status, 0) << turnedOn.err;
+        EXPECT_TRUE(ProbeComesToSay(session, installedAtStart ? HidingHere::Available
+                                                              : HidingHere::ExtensionAtNextLogin));
+        const auto enabled =
+            session.run({"/usr/bin/gsettings", "get", "org.gnome.shell", "enabled-extensions"});
+        for (const auto& uuid : kEyesUuids) {
+            EXPECT_NE(enabled.out.find(uuid), std::string::npos) << enabled.out;
+        }
+    }
+}
+
 // On a real shell, the probe tells the extension's state from the person's settings, as they
 // change during the session.
 TEST_F(GnomeShellHiding, ProbeSaysWhetherTheExtensionIsOnAndWhyNot) {
