@@ -39,10 +39,14 @@ const std::vector<std::string> kHidingExtensionUuids{"lunavel-hider@lunavel.exam
 const std::vector<std::string> kEyesUuids{"lunavel-test-eyes@lunavel.example.org",
                                           "lunavel-test-eyes-legacy@lunavel.example.org"};
 
-std::vector<std::filesystem::path> HidingExtensionForms() {
+// The forms of the extension as this build's tests install it, trusting this build's programs,
+// or as the package installs it, trusting the installed ones.
+std::vector<std::filesystem::path> HidingExtensionForms(bool asPackaged = false) {
     std::vector<std::filesystem::path> forms;
     for (const auto& uuid : kHidingExtensionUuids) {
-        forms.push_back(std::filesystem::path(LUNAVEL_GNOME_EXTENSIONS) / uuid);
+        forms.push_back(std::filesystem::path(asPackaged ? LUNAVEL_GNOME_PACKAGED_EXTENSIONS
+                                                         : LUNAVEL_GNOME_EXTENSIONS) /
+                        uuid);
     }
     return forms;
 }
@@ -617,6 +621,27 @@ TEST_F(GnomeShellHiding, TakesFromOtherProgramsOnlyTheirOwnChildrenByPid) {
     const auto gone = CallFromGdbus(session, ended.out.substr(0, ended.out.find('\n')), "[]");
     EXPECT_NE(gone.err.find(std::string(kWindowHider) + ".Error.ProcessGone"), std::string::npos)
         << gone.err;
+}
+
+// The extension as the package installs it loads in a real shell, and trusts only the installed
+// launcher and hider: this build's hider, which is neither, may not name programs by app id, so
+// the hidden program shows and the journal says why.
+TEST_F(GnomeShellHiding, ThePackagedExtensionTrustsOnlyTheInstalledPrograms) {
+    // Nothing is hidden: only the bound ends the hider's watch.
+    home_.setEnv("LNVLAUNCHER_HIDER_BOUND_MS", "3000");
+    const WaylandSession session(Compositor::GnomeShell, home_,
+                                 {HidingExtensionForms(true), kHidingExtensionUuids});
+    SKIP_UNLESS_RUNNING(session);
+    ASSERT_TRUE(ProbeComesToSay(session, HidingHere::Available));
+    RunLauncher(session, {Terminal("hidden", true)});
+    const pid_t hidden = RecordedPid("hidden");
+    EXPECT_TRUE(WaitUntil([&] { return Shown(ShellWindowOf(session, hidden)); }));
+    ASSERT_TRUE(HiderEnded(session));
+    const auto journal = session.journal();
+    EXPECT_TRUE(std::ranges::any_of(journal, [](const std::string& entry) {
+        return entry.find("refused to hide a program: only Lunavel's launcher may hide windows "
+                          "by app id") != std::string::npos;
+    })) << (journal.empty() ? std::string("(nothing)") : journal.back());
 }
 
 // What lunavel's button and the setup wizard do: on a real shell, turning the extension on takes
