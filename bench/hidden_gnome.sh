@@ -32,8 +32,7 @@ if [ -z "${LUNAVEL_BENCH_REAPED:-}" ]; then
     LUNAVEL_BENCH_REAPED=1 exec "$root/$build/bench/bench_reaper" "$0" "$@"
 fi
 launcher=$root/$build/launcher/lnvlauncher
-id "$user" >/dev/null 2>&1 || useradd --system --user-group --no-create-home \
-    --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+make_test_user "$user"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lunavel-hidden-gnome-XXXXXX")
 session=

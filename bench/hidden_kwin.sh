@@ -23,8 +23,7 @@ reaper=$root/$build/bench/bench_reaper
 # KWin refuses to run as root: as root it runs as the tests' own user, made when missing.
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-    id "$user" >/dev/null 2>&1 || useradd --system --user-group --no-create-home \
-        --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+    make_test_user "$user"
     as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups)
 fi
 

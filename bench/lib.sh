@@ -1,6 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmark scripts, from the project folder.
 
+# make_test_user NAME: the system user, made when missing, that the compositors run as (they
+# refuse root, as the tests' sessions do).
+make_test_user() {
+    id "$1" >/dev/null 2>&1 || useradd --system --user-group --no-create-home \
+        --home-dir /nonexistent --shell /usr/sbin/nologin "$1"
+}
+
 install_missing() {
     local missing=()
     local package
