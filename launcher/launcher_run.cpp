@@ -93,7 +93,7 @@ std::string HoldMarks(const ItemRecord& record) {
 }
 
 // The records to launch; nothing when the run is to stop, unsuccessfully.
-std::optional<std::vector<ItemRecord>> ReadRecords(const ShowMessage& show) {
+std::optional<std::vector<ItemRecord>> ReadRecords(const std::function<void(std::string)>& show) {
     auto read = ReadItemFile();
     if (read.records) {
         return std::move(read.records).value();
@@ -129,11 +129,14 @@ void UsePersonsLanguage() {
 
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram) {
     if (StartedByLauncherRun()) {
-        show(Localized(kStartedByLauncherRunMessage));
+        show({Localized(kStartedByLauncherRunMessage)});
         return 1;
     }
-    const auto records = ReadRecords(show);
+    std::vector<std::string> failures;
+    const auto fail = [&failures](std::string text) { failures.push_back(std::move(text)); };
+    const auto records = ReadRecords(fail);
     if (!records) {
+        show(failures);
         return 1;
     }
     const SessionStartups session;
@@ -154,11 +157,11 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         }
         auto planned = PlanItem(item, launcherProgram);
         if (!planned) {
-            show(Localized(kErrorMessage, {planned.error().detail}));
+            fail(Localized(kErrorMessage, {planned.error().detail}));
             continue;
         }
-        // Made as the item starts: a run held up by a delay, a wait or a message box must not
-        // leave a mark too old to stop a launcher among the later items.
+        // Made as the item starts: a run held up by a delay or a wait must not leave a mark too
+        // old to stop a launcher among the later items.
         planned->environment.push_back(LauncherRunMark());
         // Looked for at the first item whose windows matter only: most lists have none.
         if ((record.masked || record.waitForWindow) && !hiderLookedFor) {
@@ -170,17 +173,19 @@ int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherPr
         const auto launched =
             batch.Start(*planned, item, record.appname, ModeOf(record), NextLaunchAfter(record));
         if (!launched) {
-            show(Localized(kErrorMessage, {launched.error().detail}));
+            fail(Localized(kErrorMessage, {launched.error().detail}));
         }
     }
     batch.Finish();
+    if (!failures.empty()) {
+        show(failures);
+    }
     return 0;
 }
 
 int DryRun(const WriteLine& out, const WriteLine& err,
            const std::filesystem::path& launcherProgram) {
-    const auto records =
-        ReadRecords([&err](const std::string& text) { err(EscapeControls(text)); });
+    const auto records = ReadRecords([&err](std::string text) { err(EscapeControls(text)); });
     if (!records) {
         return 1;
     }

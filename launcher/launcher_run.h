@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lunavel {
 
-// Shows one message and returns once the person has dismissed it.
-using ShowMessage = std::function<void(const std::string& text)>;
+// Shows messages together, one line each, and returns once the person has dismissed them.
+using ShowMessage = std::function<void(const std::vector<std::string>& texts)>;
 
 // Writes one line of text, without its line end.
 using WriteLine = std::function<void(const std::string& line)>;
@@ -42,9 +43,10 @@ inline constexpr LocalizedText kStartedByLauncherRunMessage{
 // (a terminal, a script, a panel, a menu, D-Bus activation) is never taken for one.
 bool StartedByLauncherRun();
 
-// Reads the item file and launches every item in order, unless StartedByLauncherRun().
-// `launcherProgram` is the launcher's own executable: an item that would start it again is
-// refused, and the helper that hides windows is looked for beside it. Returns the exit status.
+// Reads the item file and launches every item in order, unless StartedByLauncherRun(); what
+// failed is shown once every item has started, in one message, so that no item waits on a
+// person. `launcherProgram` is the launcher's own executable: an item that would start it again
+// is refused, and the helper that hides windows is looked for beside it. Returns the exit status.
 int RunLauncher(const ShowMessage& show, const std::filesystem::path& launcherProgram);
 
 // The person's language for every message and reason, from the locale: the texts of the launcher

@@ -61,5 +61,8 @@ int main(int argc, char** argv) {
     }
     lunavel::UsePersonsLanguage();
     return lunavel::RunLauncher(
-        [&self](const std::string& text) { lunavel::ShowLauncherMessage(self, text); }, self);
+        [&self](const std::vector<std::string>& texts) {
+            lunavel::ShowLauncherMessage(self, texts);
+        },
+        self);
 }

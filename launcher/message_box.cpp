@@ -35,14 +35,21 @@ bool ShowInBox(const std::filesystem::path& launcherProgram, const std::string& 
 
 } // namespace
 
-void ShowLauncherMessage(const std::filesystem::path& launcherProgram, const std::string& text) {
+void ShowLauncherMessage(const std::filesystem::path& launcherProgram,
+                         const std::vector<std::string>& texts) {
     // Paths may hold line ends and escape sequences: one message is one line, in a box as on a
     // terminal.
-    const auto shown = EscapeControls(text);
-    if (!ShowInBox(launcherProgram, shown)) {
+    std::string box;
+    std::string lines;
+    for (const auto& text : texts) {
+        const auto shown = EscapeControls(text);
+        box.append(box.empty() ? "" : "\n").append(shown);
+        lines.append("lnvlauncher: ").append(shown).append("\n");
+    }
+    if (!ShowInBox(launcherProgram, box)) {
         // In one write: stdio sends an unbuffered stream out in pieces (of 128 bytes in glibc
         // 2.41), and the lines of the programs and launchers that share it would mix.
-        WriteAll(STDERR_FILENO, "lnvlauncher: " + shown + "\n");
+        WriteAll(STDERR_FILENO, lines);
     }
 }
 

@@ -8,13 +8,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 
 namespace lunavel {
 namespace {
 
 using namespace lunavel::test;
-using namespace std::chrono_literals;
 
 // The id of the first visible window whose title matches, or nothing after a deadline.
 std::string FindWindowNamed(const std::string& pattern) {
@@ -32,7 +30,9 @@ bool Exited(pid_t pid, int& status) {
     return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
-TEST(LauncherMessage, TheNextItemWaitsUntilThePersonDismissesTheBox) {
+// With nobody at the screen, every item still starts: the box comes after them, one for all the
+// failures, and the launcher quits once the person has dismissed it.
+TEST(LauncherMessage, EveryItemStartsBeforeTheOneBoxOfFailures) {
     TempHome home;
     XSession session;
     home.setEnv("DISPLAY", session.display());
@@ -44,26 +44,25 @@ TEST(LauncherMessage, TheNextItemWaitsUntilThePersonDismissesTheBox) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string gone =
         "/lunavel/<img src=\"" + fifo.string() + "\"><h1>Fake</h1><a href=\"x\">gone</a>.desktop";
-    ASSERT_TRUE(
-        WriteItemFile({{"gone", gone, false}, {"after", (home.root() / "after").string(), false}}));
+    ASSERT_TRUE(WriteItemFile({{"gone", gone, false},
+                               {"after", (home.root() / "after").string(), false},
+                               {"gone too", "/lunavel/gone-too.desktop", false}}));
 
     const pid_t launcher = StartProgram({LUNAVEL_LNVLAUNCHER}, "/dev/null", "/dev/null");
     ASSERT_GT(launcher, 0);
     const auto window = FindWindowNamed("^LNVLauncher$");
     ASSERT_FALSE(window.empty()) << "no message box appeared";
-
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(WaitForFile(marker)) << "the item after a failure starts while the box is open";
     int status = 0;
     EXPECT_FALSE(Exited(launcher, status)) << "the launcher waits for the box";
-    EXPECT_FALSE(std::filesystem::exists(marker)) << "the next item waits for the box";
 
     const auto key = RunProgram({"/usr/bin/xdotool", "windowactivate", "--sync", window, "key",
                                  "--clearmodifiers", "Return"});
     ASSERT_EQ(key.status, 0) << key.err;
-    WaitUntil([&] { return Exited(launcher, status); });
+    EXPECT_TRUE(WaitUntil([&] { return Exited(launcher, status); }))
+        << "a second box for the second failure";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(WaitForFile(marker));
 }
 
 } // namespace

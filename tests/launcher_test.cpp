@@ -20,8 +20,12 @@ protected:
     std::filesystem::path marker() const { return home_.root() / "marker"; }
 
     int Run(const std::filesystem::path& launcherProgram = "/nonexistent/lnvlauncher") {
-        return RunLauncher([this](const std::string& text) { messages_.push_back(text); },
-                           launcherProgram);
+        return RunLauncher(
+            [this](const std::vector<std::string>& texts) {
+                messages_.insert(messages_.end(), texts.begin(), texts.end());
+                ++shown_;
+            },
+            launcherProgram);
     }
 
     // A dry run, its lines gathered as they would print.
@@ -37,6 +41,7 @@ protected:
 
     TempHome home_;
     std::vector<std::string> messages_;
+    int shown_ = 0; // how many times messages were shown
 };
 
 // Beside the program in a build tree, among the helpers once installed, where modules come
@@ -91,25 +96,31 @@ TEST_F(LauncherRun, LaunchesEveryItemInFileOrder) {
     EXPECT_FALSE(std::filesystem::exists(apps() / "pwned"));
 }
 
-TEST_F(LauncherRun, AFailureIsShownAndTheNextItemWaitsForIt) {
+// No item waits on a person: every item starts first, then what failed is shown once, each
+// failure on a line of its own, in the list's order.
+TEST_F(LauncherRun, FailuresAreShownTogetherOnceEveryItemHasStarted) {
     WriteMarkerScript(apps() / "mark", marker());
     WriteDesktopEntry(apps() / "after.desktop", (apps() / "mark").string() + " after");
     const auto gone = apps() / "gone.desktop";
-    ASSERT_TRUE(WriteItemFile(
-        {{"gone", gone.string(), false}, {"after", (apps() / "after.desktop").string(), false}}));
-    bool afterStartedBeforeDismissal = false;
+    const auto goneToo = apps() / "gone-too";
+    ASSERT_TRUE(WriteItemFile({{"gone", gone.string(), false},
+                               {"after", (apps() / "after.desktop").string(), false},
+                               {"gone too", goneToo.string(), false}}));
+    bool afterStartedBeforeShown = false;
     const int status = RunLauncher(
-        [&](const std::string& text) {
-            messages_.push_back(text);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            afterStartedBeforeDismissal = std::filesystem::exists(marker());
+        [&](const std::vector<std::string>& texts) {
+            messages_.insert(messages_.end(), texts.begin(), texts.end());
+            ++shown_;
+            afterStartedBeforeShown = WaitForFile(marker());
         },
         "/nonexistent/lnvlauncher");
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(shown_, 1);
+    ASSERT_EQ(messages_.size(), 2u);
     EXPECT_EQ(messages_[0], "Error: \"" + gone.string() +
                                 "\" does not exist; it may have been moved or uninstalled.");
-    EXPECT_FALSE(afterStartedBeforeDismissal);
+    EXPECT_NE(messages_[1].find(goneToo.string()), std::string::npos) << messages_[1];
+    EXPECT_TRUE(afterStartedBeforeShown);
     EXPECT_EQ(StartedInOrder(1), std::vector<std::string>{"after"});
 }
 
@@ -148,25 +159,6 @@ TEST_F(LauncherRun, EmptyPathAndTheLauncherItselfAreRefused) {
     EXPECT_EQ(messages_[0], "Error: The item has no path; add the application again.");
     EXPECT_NE(messages_[1].find("own launcher"), std::string::npos) << messages_[1];
     EXPECT_FALSE(std::filesystem::exists(marker()));
-}
-
-// The launcher waits while a person reads a message box: an item started after a box left open
-// longer than a mark lives still carries a mark that stops a launcher among the later items.
-TEST_F(LauncherRun, AnItemAfterAMessageLeftOpenStillCarriesALiveMark) {
-    WriteScript(apps() / "mark", "echo \"$$ $LNVLAUNCHER_RUN\" >> '" + marker().string() + "'");
-    ASSERT_TRUE(WriteItemFile(
-        {{"gone", (apps() / "gone").string(), false}, {"mark", (apps() / "mark").string(), false}}));
-    const int status = RunLauncher(
-        [this](const std::string& text) {
-            messages_.push_back(text);
-            std::this_thread::sleep_for(kRunMarkLifetime + std::chrono::milliseconds(500));
-        },
-        "/nonexistent/lnvlauncher");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(messages_.size(), 1u);
-    const auto marks = StartedInOrder(1);
-    ASSERT_EQ(marks.size(), 1u);
-    EXPECT_TRUE(IsLiveRunMark(marks.front())) << marks.front();
 }
 
 TEST_F(LauncherRun, ItemsCarryTheMarkOfTheRunAndAMarkedLauncherOpensNothing) {
